@@ -1,0 +1,63 @@
+// The list-backed deque: blocks of ten inline slots in a doubly linked list.
+//
+//   blocks:  [block 0] <-> [block 1] <-> ... <-> [block n-1]
+//
+// Adding or discarding an end block is one list insertion or erasure, and no
+// block ever moves, so a reference into a block stays valid until that block
+// is discarded. The price is reaching an inner block: block k is k steps from
+// the front of the list.
+
+#ifndef LIST_DEQUE_H
+#define LIST_DEQUE_H
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <iterator>
+#include <list>
+
+#include "shared/block_deque.h"
+
+namespace list_backed {
+
+using block_deque::BLOCK_SIZE;
+
+// Ten int slots and nothing else. The slots start out uninitialised: every
+// slot is written before it is read, so zeroing a new block would be wasted.
+struct DequeBlock {
+  DequeBlock() {}  // NOLINT(modernize-use-equals-default): = default would zero
+  std::array<int, BLOCK_SIZE> data;
+};
+
+class ListBlockStore {
+ public:
+  using const_iterator = std::list<DequeBlock>::const_iterator;
+
+  void add_first() { blocks.emplace_front(); }
+  void add_last() { blocks.emplace_back(); }
+  void drop_first() { blocks.pop_front(); }
+  void drop_last() { blocks.pop_back(); }
+  const DequeBlock& first() const { return blocks.front(); }
+  const DequeBlock& last() const { return blocks.back(); }
+  // Walks k nodes from the first block. REQUIRES: k < size().
+  const DequeBlock& at(std::uint32_t k) const {
+    return *std::next(blocks.begin(), k);
+  }
+  std::size_t size() const { return blocks.size(); }
+
+  const_iterator begin() const { return blocks.begin(); }
+  const_iterator end() const { return blocks.end(); }
+
+ private:
+  std::list<DequeBlock> blocks;
+};
+
+using Deque = block_deque::BasicDeque<ListBlockStore>;
+
+// Writes one line per block, so the block structure shows; an empty deque is
+// written as "Q is empty\n". Returns out.
+std::ostream& operator<<(std::ostream& out, const Deque& q);
+
+}  // namespace list_backed
+
+#endif  // LIST_DEQUE_H

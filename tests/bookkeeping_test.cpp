@@ -1,0 +1,224 @@
+// The storage-independent bookkeeping, run against both stores: counters at
+// the block edges, the demonstration's stage table, the position arithmetic
+// and the invariants between operations.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "deque_test_support.h"
+#include "shared/demonstration.h"
+
+namespace deque_test {
+namespace {
+
+constexpr DequeCounters kNewDeque{0, 0, 0, 9};
+
+template <class Deque>
+class BookkeepingTest : public ::testing::Test {
+ protected:
+  // Checks the invariants and compares every element with the model.
+  void expect_matches(const Deque& q, const std::deque<int>& model) {
+    EXPECT_EQ(q.broken_invariant(), "");
+    ASSERT_EQ(q.size(), model.size());
+    EXPECT_EQ(q.empty(), model.empty());
+    EXPECT_EQ(contents(q), contents(model));
+  }
+};
+TYPED_TEST_SUITE(BookkeepingTest, BothDeques, DequeNames);
+
+TYPED_TEST(BookkeepingTest, NewDequeIsEmptyWithoutBlocks) {
+  TypeParam q;
+  EXPECT_TRUE(q.empty());
+  EXPECT_EQ(q.size(), 0u);
+  EXPECT_EQ(q.counters(), kNewDeque);
+  EXPECT_EQ(q.broken_invariant(), "");
+}
+
+// Filling from one end to lengths around the block edges, then draining from
+// either end: a block must appear exactly when an end block is full and go
+// exactly when it empties, and an empty deque must look new again.
+struct EdgeCase {
+  bool at_front;
+  int length;
+  DequeCounters filled;
+};
+constexpr EdgeCase kEdgeCases[] = {
+    {false, 0, {0, 0, 0, 9}},   {false, 1, {1, 1, 0, 0}},
+    {false, 9, {9, 1, 0, 8}},   {false, 10, {10, 1, 0, 9}},
+    {false, 11, {11, 2, 0, 0}}, {false, 20, {20, 2, 0, 9}},
+    {false, 21, {21, 3, 0, 0}}, {true, 0, {0, 0, 0, 9}},
+    {true, 1, {1, 1, 9, 9}},    {true, 9, {9, 1, 1, 9}},
+    {true, 10, {10, 1, 0, 9}},  {true, 11, {11, 2, 9, 9}},
+    {true, 20, {20, 2, 0, 9}},  {true, 21, {21, 3, 9, 9}},
+};
+
+TYPED_TEST(BookkeepingTest, BlockEdgesFromEitherEnd) {
+  for (const EdgeCase& c : kEdgeCases) {
+    for (const bool drain_front : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "fill " << c.length
+                   << (c.at_front ? " at front" : " at back") << ", drain from "
+                   << (drain_front ? "front" : "back"));
+      TypeParam q;
+      std::deque<int> model;
+      for (int i = 0; i < c.length; ++i) {
+        if (c.at_front) {
+          push_front(q, i);
+          model.push_front(i);
+        } else {
+          push_back(q, i);
+          model.push_back(i);
+        }
+        ASSERT_EQ(q.broken_invariant(), "");
+      }
+      EXPECT_EQ(q.counters(), c.filled);
+      this->expect_matches(q, model);
+      while (!model.empty()) {
+        if (drain_front) {
+          ASSERT_EQ(q.front(), model.front());
+          q.pop_front();
+          model.pop_front();
+        } else {
+          ASSERT_EQ(q.back(), model.back());
+          q.pop_back();
+          model.pop_back();
+        }
+        this->expect_matches(q, model);
+      }
+      EXPECT_EQ(q.counters(), kNewDeque);
+    }
+  }
+}
+
+// Both ends in use: f pushes at the front then b at the back, for counts on
+// both sides of a block edge; then alternate removals from both ends.
+TYPED_TEST(BookkeepingTest, FrontAndBackCountsAcrossBlockEdges) {
+  for (const int f : {0, 1, 2, 9, 10, 11, 21}) {
+    for (const int b : {0, 1, 2, 9, 10, 11, 21}) {
+      SCOPED_TRACE(::testing::Message()
+                   << f << " at front, " << b << " at back");
+      TypeParam q;
+      std::deque<int> model;
+      for (int i = 0; i < f; ++i) {
+        push_front(q, -i);
+        model.push_front(-i);
+      }
+      for (int i = 0; i < b; ++i) {
+        push_back(q, 100 + i);
+        model.push_back(100 + i);
+      }
+      this->expect_matches(q, model);
+      for (bool front = true; !model.empty(); front = !front) {
+        if (front) {
+          q.pop_front();
+          model.pop_front();
+        } else {
+          q.pop_back();
+          model.pop_back();
+        }
+        this->expect_matches(q, model);
+      }
+      EXPECT_EQ(q.counters(), kNewDeque);
+    }
+  }
+}
+
+TYPED_TEST(BookkeepingTest, FirstPushPlacesElementAtTheEndsSlot) {
+  TypeParam q;
+  push_front(q, 7);
+  EXPECT_EQ(q.counters(), (DequeCounters{1, 1, 9, 9}));
+  EXPECT_EQ(q.front(), 7);
+  EXPECT_EQ(&q.front(), &q.back());
+
+  TypeParam r;
+  push_back(r, 7);
+  EXPECT_EQ(r.counters(), (DequeCounters{1, 1, 0, 0}));
+  EXPECT_EQ(&r.front(), &r.back());
+}
+
+TYPED_TEST(BookkeepingTest, OneElementInEachOfTwoBlocks) {
+  TypeParam q;
+  push_front(q, 1);
+  push_back(q, 2);
+  EXPECT_EQ(q.counters(), (DequeCounters{2, 2, 9, 0}));
+  EXPECT_EQ(q.len_in_head(), 1u);
+  EXPECT_EQ(q.block_no(1), 1u);
+  EXPECT_EQ(q.pos_in_block(1), 0u);
+  EXPECT_EQ(contents(q), (std::vector<int>{1, 2}));
+}
+
+// The demonstration's counters after each stage, and its position mapping
+// after the initial fill, are the same whichever store holds the blocks.
+TYPED_TEST(BookkeepingTest, DemonstrationStages) {
+  const std::map<int, DequeCounters> expected = {
+      {5, {36, 5, 5, 0}},  {11, {31, 4, 0, 0}}, {12, {30, 3, 0, 9}},
+      {13, {18, 2, 2, 9}}, {14, {6, 1, 2, 7}},  {15, {19, 3, 5, 3}},
+      {16, {0, 0, 0, 9}},  {17, {13, 2, 3, 5}}, {18, {0, 0, 0, 9}},
+  };
+  std::vector<int> seen;
+  const auto check_stage = [&](int step, const TypeParam& q) {
+    SCOPED_TRACE(::testing::Message() << "after step " << step);
+    seen.push_back(step);
+    EXPECT_EQ(q.counters(), expected.at(step));
+    EXPECT_EQ(q.broken_invariant(), "");
+    if (step == 5) {
+      EXPECT_EQ(q.len_in_head(), 5u);
+      // {position, block, slot}
+      const std::uint32_t mapping[][3] = {{0, 0, 5},  {4, 0, 9},  {5, 1, 0},
+                                          {14, 1, 9}, {15, 2, 0}, {35, 4, 0}};
+      for (const auto& m : mapping) {
+        EXPECT_EQ(q.block_no(m[0]), m[1]) << "position " << m[0];
+        EXPECT_EQ(q.pos_in_block(m[0]), m[2]) << "position " << m[0];
+      }
+    }
+  };
+  TypeParam q;
+  std::ostringstream sink;
+  block_deque::run_demonstration(q, sink, check_stage);
+  EXPECT_EQ(seen, (std::vector<int>{5, 11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
+TYPED_TEST(BookkeepingTest, EndAccessorsAliasTheEndPositions) {
+  TypeParam q;
+  for (int i = 0; i < 25; ++i) {
+    push_front(q, i);
+  }
+  push_back(q, -1);
+  EXPECT_EQ(&q.front(), &q[0]);
+  EXPECT_EQ(&q.back(), &q[static_cast<int>(q.size()) - 1]);
+}
+
+TYPED_TEST(BookkeepingTest, WritesThroughReturnedReferencesAreStored) {
+  TypeParam q;
+  for (int i = 0; i < 23; ++i) {
+    push_back(q, i);
+  }
+  q.front() = 100;
+  q.back() = 200;
+  q[12] = 300;
+  EXPECT_EQ(q[0], 100);
+  EXPECT_EQ(q[22], 200);
+  EXPECT_EQ(q[12], 300);
+  EXPECT_EQ(q.broken_invariant(), "");
+}
+
+// Inserting an element of the deque itself: the value must be read before a
+// new block is added, because adding a block may move every other block.
+TYPED_TEST(BookkeepingTest, InsertingOwnElementWhileAddingBlock) {
+  TypeParam q;
+  for (int i = 1; i <= 20; ++i) {
+    push_back(q, i);  // head_pos 0 and tail_pos 9: both inserts add a block
+  }
+  q.push_front(q.back());
+  EXPECT_EQ(q.front(), 20);
+  q.push_back(q[1]);
+  EXPECT_EQ(q.back(), 1);
+  EXPECT_EQ(q.counters(), (DequeCounters{22, 4, 9, 0}));
+}
+
+}  // namespace
+}  // namespace deque_test

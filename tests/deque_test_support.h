@@ -1,0 +1,89 @@
+// Helpers shared by the test suites: the list of stores every typed suite
+// runs against, and small ways to build and read a deque.
+
+#ifndef TESTS_DEQUE_TEST_SUPPORT_H
+#define TESTS_DEQUE_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "list/deque.h"
+#include "queue/deque4.h"
+
+namespace block_deque {
+
+inline void PrintTo(const DequeCounters& c, std::ostream* os) {
+  *os << "{len " << c.len << ", num_blocks " << c.num_blocks << ", head_pos "
+      << c.head_pos << ", tail_pos " << c.tail_pos << "}";
+}
+
+}  // namespace block_deque
+
+namespace deque_test {
+
+using block_deque::DequeCounters;
+
+// Every typed suite runs against both programs' deques.
+using BothDeques = ::testing::Types<list_backed::Deque, queue_backed::Deque>;
+
+struct DequeNames {
+  template <class Deque>
+  static std::string GetName(int /*index*/) {
+    return std::is_same<Deque, list_backed::Deque>::value ? "List" : "Queue";
+  }
+};
+
+// The inserts take a modifiable int; these wrappers let tests pass values.
+template <class Deque>
+void push_front(Deque& q, int value) {
+  q.push_front(value);
+}
+template <class Deque>
+void push_back(Deque& q, int value) {
+  q.push_back(value);
+}
+
+// Reads every element through operator[], front to back.
+template <class Deque>
+std::vector<int> contents(const Deque& q) {
+  std::vector<int> values;
+  for (std::uint32_t num = 0; num < q.size(); ++num) {
+    values.push_back(q[static_cast<int>(num)]);
+  }
+  return values;
+}
+
+inline std::vector<int> contents(const std::deque<int>& model) {
+  return {model.begin(), model.end()};
+}
+
+template <class Deque>
+std::string printed(const Deque& q) {
+  std::ostringstream out;
+  out << q;
+  return out.str();
+}
+
+// Number of values on each printed line.
+inline std::vector<int> values_per_line(const std::string& text) {
+  std::vector<int> counts;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream values(line);
+    int count = 0;
+    for (int value = 0; values >> value;) {
+      ++count;
+    }
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+}  // namespace deque_test
+
+#endif  // TESTS_DEQUE_TEST_SUPPORT_H

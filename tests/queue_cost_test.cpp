@@ -1,0 +1,108 @@
+// The queue store's cost model, observed: every block copy allocates one
+// ten-int array, so counting allocations of that size counts block copies
+// (and new blocks) without touching the product code. This binary replaces
+// the global allocation functions to do the counting.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+#include "deque_test_support.h"
+#include "shared/demonstration.h"
+
+namespace {
+
+// Allocations of exactly one block's array; the queue's own chunks and map
+// have other sizes.
+std::size_t g_block_arrays = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size == block_deque::BLOCK_SIZE * sizeof(int)) {
+    ++g_block_arrays;
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t /*size*/) noexcept { std::free(p); }
+
+namespace deque_test {
+namespace {
+
+using queue_backed::Deque;
+
+// Block arrays allocated while running f.
+template <class F>
+std::size_t block_arrays_during(F&& f) {
+  const std::size_t before = g_block_arrays;
+  f();
+  return g_block_arrays - before;
+}
+
+Deque with_blocks(int full_blocks, int extra_at_back) {
+  Deque q;
+  for (int i = 0; i < full_blocks * 10 + extra_at_back; ++i) {
+    push_back(q, i);
+  }
+  return q;
+}
+
+TEST(QueueCostTest, PrintingTheInitialFillCopies310Blocks) {
+  Deque q;
+  std::size_t copies = 0;
+  std::ostringstream sink;
+  block_deque::run_demonstration(q, sink, [&](int step, const Deque& d) {
+    if (step == 5) {
+      copies = block_arrays_during([&] { printed(d); });
+    }
+  });
+  EXPECT_EQ(copies, 310u);
+}
+
+TEST(QueueCostTest, IndexingBeyondFirstBlockRotatesEveryBlockWhicheverBlock) {
+  Deque q = with_blocks(4, 1);  // five blocks
+  for (int num : {10, 19, 20, 35, 40}) {
+    SCOPED_TRACE(::testing::Message() << "position " << num);
+    EXPECT_EQ(block_arrays_during([&] { (void)q[num]; }), 2u * 5);
+  }
+  for (int num : {0, 9}) {
+    EXPECT_EQ(block_arrays_during([&] { (void)q[num]; }), 0u);
+  }
+}
+
+TEST(QueueCostTest, EndOperationCosts) {
+  Deque q = with_blocks(3, 0);  // three full blocks: head_pos 0, tail_pos 9
+  EXPECT_EQ(block_arrays_during([&] { push_front(q, -1); }), 2u * 3 + 1);
+  EXPECT_EQ(block_arrays_during([&] { push_front(q, -2); }), 0u);
+  EXPECT_EQ(block_arrays_during([&] { push_back(q, 30); }), 1u);
+  EXPECT_EQ(block_arrays_during([&] { push_back(q, 31); }), 0u);
+  EXPECT_EQ(block_arrays_during([&] { q.pop_back(); }), 0u);
+  // Five blocks now; the last holds one element, so this discards it.
+  EXPECT_EQ(block_arrays_during([&] { q.pop_back(); }), 2u * (5 - 1));
+  EXPECT_EQ(block_arrays_during([&] { q.pop_front(); }), 0u);
+  EXPECT_EQ(block_arrays_during([&] { (void)q.front(); }), 0u);
+  EXPECT_EQ(block_arrays_during([&] { (void)q.back(); }), 0u);
+}
+
+TEST(QueueCostTest, OneBlockDequeNeverRotates) {
+  Deque q = with_blocks(0, 5);
+  EXPECT_EQ(block_arrays_during([&] {
+              for (int num = 0; num < 5; ++num) {
+                (void)q[num];
+              }
+              q.pop_back();
+            }),
+            0u);
+  Deque single = with_blocks(0, 1);
+  EXPECT_EQ(block_arrays_during([&] { single.pop_back(); }), 0u);
+  EXPECT_EQ(single.counters(), (DequeCounters{0, 0, 0, 9}));
+}
+
+}  // namespace
+}  // namespace deque_test

@@ -1,0 +1,87 @@
+#include "run_program.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace deque_test {
+namespace {
+
+// A temporary file, removed when it goes out of scope. Files rather than
+// pipes keep the parent free of any read/write ordering with the child.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& contents) {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir != nullptr ? dir : "/tmp") + "/deque-run-XXXXXX";
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) {
+      throw std::runtime_error("mkstemp failed");
+    }
+    std::ofstream(path_, std::ios::binary) << contents;
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    close(fd_);
+    std::remove(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  std::string read() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+ProgramRun run_program(const std::string& path,
+                       const std::vector<std::string>& args,
+                       const std::string& input) {
+  TempFile in(input);
+  TempFile out("");
+  TempFile err("");
+  std::vector<std::string> storage = {path};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    if (dup2(in.fd(), STDIN_FILENO) < 0 || dup2(out.fd(), STDOUT_FILENO) < 0 ||
+        dup2(err.fd(), STDERR_FILENO) < 0) {
+      _exit(126);
+    }
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  if (waitpid(child, &raw, 0) != child) {
+    throw std::runtime_error("waitpid failed");
+  }
+  ProgramRun run;
+  run.out = out.read();
+  run.err = err.read();
+  run.exited = WIFEXITED(raw);
+  run.status = run.exited ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+}  // namespace deque_test

@@ -1,0 +1,26 @@
+// Runs a program as a child process and collects what it wrote.
+
+#ifndef TESTS_RUN_PROGRAM_H
+#define TESTS_RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+namespace deque_test {
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  bool exited = false;  // false if it was ended by a signal
+  int status = -1;      // the exit status when `exited`
+};
+
+// Runs `path` with `args`, feeding it `input` on standard input. The
+// environment is inherited; no shell is involved.
+ProgramRun run_program(const std::string& path,
+                       const std::vector<std::string>& args = {},
+                       const std::string& input = "");
+
+}  // namespace deque_test
+
+#endif  // TESTS_RUN_PROGRAM_H
