@@ -189,7 +189,10 @@ TYPED_TEST(BookkeepingTest, EndAccessorsAliasTheEndPositions) {
   }
   push_back(q, -1);
   EXPECT_EQ(&q.front(), &q[0]);
-  EXPECT_EQ(&q.back(), &q[static_cast<int>(q.size()) - 1]);
+  // Indexing first: for the queue store it rotates, replacing every block,
+  // while back() reaches the last block without moving anything.
+  const int* last = &q[static_cast<int>(q.size()) - 1];
+  EXPECT_EQ(&q.back(), last);
 }
 
 TYPED_TEST(BookkeepingTest, WritesThroughReturnedReferencesAreStored) {

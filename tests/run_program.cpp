@@ -29,7 +29,7 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
     close(fd_);
-    std::remove(path_.c_str());
+    (void)std::remove(path_.c_str());  // best effort: it is a temporary
   }
   int fd() const { return fd_; }
   std::string read() const {
@@ -55,6 +55,7 @@ ProgramRun run_program(const std::string& path,
   std::vector<std::string> storage = {path};
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& arg : storage) {
     argv.push_back(arg.data());
   }
