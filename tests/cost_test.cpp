@@ -1,36 +1,15 @@
-// The queue store's cost model, observed: every block copy allocates one
-// ten-int array, so counting allocations of that size counts block copies
-// (and new blocks) without touching the product code. This binary replaces
-// the global allocation functions to do the counting.
+// Block copies and allocations, observed: every block copy of the queue store
+// allocates one ten-int array, so counting allocations of that size counts
+// block copies (and new blocks) without touching the product code. This
+// binary links a replaced global operator new to do the counting.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <sstream>
 
+#include "allocation_counter.h"
 #include "deque_test_support.h"
 #include "shared/demonstration.h"
-
-namespace {
-
-// Allocations of exactly one block's array; the queue's own chunks and map
-// have other sizes.
-std::size_t g_block_arrays = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (size == block_deque::BLOCK_SIZE * sizeof(int)) {
-    ++g_block_arrays;
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t /*size*/) noexcept { std::free(p); }
 
 namespace deque_test {
 namespace {
@@ -40,9 +19,7 @@ using queue_backed::Deque;
 // Block arrays allocated while running f.
 template <class F>
 std::size_t block_arrays_during(F&& f) {
-  const std::size_t before = g_block_arrays;
-  f();
-  return g_block_arrays - before;
+  return allocation_counter::during(f).block_arrays;
 }
 
 Deque with_blocks(int full_blocks, int extra_at_back) {
@@ -102,6 +79,40 @@ TEST(QueueCostTest, OneBlockDequeNeverRotates) {
   Deque single = with_blocks(0, 1);
   EXPECT_EQ(block_arrays_during([&] { single.pop_back(); }), 0u);
   EXPECT_EQ(single.counters(), (DequeCounters{0, 0, 0, 9}));
+}
+
+// Small deques stay small: no allocation until the first element, and one
+// block (one list node) for up to ten elements pushed at one end.
+TEST(ListCostTest, SmallDequesHoldAtMostOneBlock) {
+  using list_backed::Deque;
+  EXPECT_EQ(allocation_counter::during([] { Deque q; }).allocations, 0u);
+  for (const bool at_front : {false, true}) {
+    for (const int n : {1, 10, 11}) {
+      SCOPED_TRACE(::testing::Message()
+                   << n << (at_front ? " at front" : " at back"));
+      Deque q;
+      const auto fill = allocation_counter::during([&] {
+        for (int i = 0; i < n; ++i) {
+          at_front ? push_front(q, i) : push_back(q, i);
+        }
+      });
+      EXPECT_EQ(fill.allocations, n <= 10 ? 1u : 2u);
+      EXPECT_EQ(q.counters().num_blocks, n <= 10 ? 1u : 2u);
+    }
+  }
+}
+
+TEST(ListCostTest, EmptiedDequeHoldsNothing) {
+  list_backed::Deque q;
+  const auto cycle = allocation_counter::during([&] {
+    for (int i = 0; i < 25; ++i) {
+      push_back(q, i);
+    }
+    while (!q.empty()) {
+      q.pop_front();
+    }
+  });
+  EXPECT_EQ(cycle.live_bytes, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// Costs of the two block stores side by side with std::deque<int> and with
+// the design floor (a bare model of the list-backed design). Every family is
+// registered for each container it makes sense for; counters report heap
+// traffic per operation from a replaced global operator new.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "allocation_counter.h"
+#include "bench/design_floor.h"
+#include "list/deque.h"
+#include "queue/deque4.h"
+
+namespace {
+
+using design_floor::FloorDeque;
+using StdDeque = std::deque<int>;
+
+// Uniform access to the four containers. The block deques take the element
+// by modifiable reference; std::deque indexes by size_t.
+template <class Q>
+int& at(Q& q, int num) {
+  return q[num];
+}
+template <>
+int& at(StdDeque& q, int num) {
+  return q[static_cast<std::size_t>(num)];
+}
+
+// A stream buffer that throws everything away, so printing measures the
+// printer rather than a terminal.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return c; }
+  std::streamsize xsputn(const char* /*s*/, std::streamsize n) override {
+    return n;
+  }
+};
+
+template <class Q>
+void print(std::ostream& out, const Q& q) {
+  out << q;
+}
+// std::deque has no printer; this one writes the queue store's format.
+template <>
+void print(std::ostream& out, const StdDeque& q) {
+  if (q.empty()) {
+    out << "Q is empty\n";
+    return;
+  }
+  for (const int v : q) {
+    out << v << "  ";
+  }
+  out << std::endl;
+}
+
+template <class Q>
+void fill_back(Q& q, int n) {
+  for (int i = 0; i < n; ++i) {
+    q.push_back(i);
+  }
+}
+
+// Heap traffic per operation over the whole run.
+void report_allocations(benchmark::State& state,
+                        const allocation_counter::Totals& used,
+                        double operations) {
+  const double per_op =
+      1.0 / (static_cast<double>(state.iterations()) * operations);
+  state.counters["allocs/op"] = static_cast<double>(used.allocations) * per_op;
+  state.counters["bytes/op"] = static_cast<double>(used.bytes) * per_op;
+  state.counters["block_copies/op"] =
+      static_cast<double>(used.block_arrays) * per_op;
+}
+
+// FIFO: push_back n, then front + pop_front n.
+template <class Q>
+void BM_Fifo(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      Q q;
+      for (int i = 0; i < n; ++i) {
+        q.push_back(i);
+      }
+      for (int i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(q.front());
+        q.pop_front();
+      }
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * 2 * n);
+  report_allocations(state, used, 2.0 * n);
+}
+
+// LIFO at the front: push_front n, then front + pop_front n.
+template <class Q>
+void BM_Lifo(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      Q q;
+      for (int i = 0; i < n; ++i) {
+        q.push_front(i);
+      }
+      for (int i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(q.front());
+        q.pop_front();
+      }
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * 2 * n);
+  report_allocations(state, used, 2.0 * n);
+}
+
+constexpr int kIndexBlocks = 256;
+
+// operator[] at slot 5 of block k, in a deque of kIndexBlocks full blocks.
+template <class Q>
+void BM_IndexByBlock(benchmark::State& state) {
+  const auto k = static_cast<int>(state.range(0));
+  Q q;
+  fill_back(q, kIndexBlocks * 10);
+  const int num = k * 10 + 5;
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(at(q, num));
+    }
+  });
+  state.SetComplexityN(k);
+  report_allocations(state, used, 1.0);
+}
+
+// operator[] in block 1 of a deque of N full blocks.
+template <class Q>
+void BM_IndexBySize(benchmark::State& state) {
+  const auto blocks = static_cast<int>(state.range(0));
+  Q q;
+  fill_back(q, blocks * 10);
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(at(q, 15));
+    }
+  });
+  state.SetComplexityN(blocks);
+  report_allocations(state, used, 1.0);
+}
+
+// Printing a deque of n elements to a stream that discards its output.
+template <class Q>
+void BM_Print(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  Q q;
+  fill_back(q, n);
+  NullBuffer discard;
+  std::ostream out(&discard);
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      print(out, static_cast<const Q&>(q));
+    }
+  });
+  state.SetComplexityN(n);
+  report_allocations(state, used, 1.0);
+}
+
+// Bytes still held by a deque after n push_back calls.
+template <class Q>
+void BM_BytesHeld(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::size_t held = 0;
+  for (auto _ : state) {
+    Q* q = nullptr;
+    held = allocation_counter::during([&] {
+             q = new Q;
+             fill_back(*q, n);
+           }).live_bytes -
+           sizeof(Q);
+    delete q;
+  }
+  state.counters["bytes_held"] = static_cast<double>(held);
+}
+
+// The queue store's block copies for the operations of the cost model, in
+// the demonstration's initial state (36 elements in 5 blocks, head_pos 5).
+void BM_QueueCopies(benchmark::State& state) {
+  const auto which = state.range(0);
+  std::size_t copies = 0;
+  for (auto _ : state) {
+    queue_backed::Deque q;
+    for (int i = 0; i < 31; ++i) {
+      q.push_back(i);
+    }
+    for (int i = 0; i < 5; ++i) {
+      q.push_front(i);
+    }
+    NullBuffer discard;
+    std::ostream out(&discard);
+    int v = 0;
+    copies = allocation_counter::during([&] {
+               switch (which) {
+                 case 0:
+                   out << static_cast<const queue_backed::Deque&>(q);
+                   break;
+                 case 1:
+                   benchmark::DoNotOptimize(q[3]);
+                   break;
+                 case 2:
+                   benchmark::DoNotOptimize(q[35]);
+                   break;
+                 case 3:
+                   q.pop_back();  // the last block holds one element
+                   break;
+                 case 4:
+                   for (int i = 0; i < 6; ++i) {
+                     q.push_front(v);  // the sixth adds a block
+                   }
+                   break;
+                 default:
+                   for (int i = 0; i < 10; ++i) {
+                     q.push_back(v);  // the tenth adds a block
+                   }
+                   break;
+               }
+             }).block_arrays;
+  }
+  static const char* const kLabels[] = {"print",
+                                        "operator[] in first block",
+                                        "operator[] in last block",
+                                        "pop_back dropping a block",
+                                        "6 x push_front adding a block",
+                                        "10 x push_back adding a block"};
+  state.SetLabel(kLabels[which]);
+  state.counters["block_copies"] = static_cast<double>(copies);
+}
+
+// End operations, for every container; the n range stops at the given sizes.
+template <class Q>
+void register_end_operations(const std::string& name, std::int64_t fifo_max,
+                             std::int64_t lifo_max) {
+  benchmark::RegisterBenchmark(("Fifo/" + name).c_str(), BM_Fifo<Q>)
+      ->RangeMultiplier(10)
+      ->Range(10, fifo_max);
+  benchmark::RegisterBenchmark(("Lifo/" + name).c_str(), BM_Lifo<Q>)
+      ->RangeMultiplier(10)
+      ->Range(10, lifo_max);
+}
+
+// Indexing, printing and footprint, for the containers that print.
+template <class Q>
+void register_access(const std::string& name, std::int64_t print_max) {
+  benchmark::RegisterBenchmark(("IndexByBlock/" + name).c_str(),
+                               BM_IndexByBlock<Q>)
+      ->DenseRange(1, kIndexBlocks - 1, 18)
+      ->Complexity();
+  benchmark::RegisterBenchmark(("IndexBySize/" + name).c_str(),
+                               BM_IndexBySize<Q>)
+      ->RangeMultiplier(4)
+      ->Range(2, 2048)
+      ->Complexity();
+  benchmark::RegisterBenchmark(("Print/" + name).c_str(), BM_Print<Q>)
+      ->RangeMultiplier(4)
+      ->Range(10, print_max)
+      ->Complexity();
+  benchmark::RegisterBenchmark(("BytesHeld/" + name).c_str(), BM_BytesHeld<Q>)
+      ->Arg(0)
+      ->Arg(1)
+      ->Arg(10)
+      ->Arg(11)
+      ->Arg(1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The queue store's LIFO rotates on every tenth push and its printer
+  // rotates for every element, both growing as n squared: they stop early.
+  register_end_operations<list_backed::Deque>("List", 1000000, 1000000);
+  register_end_operations<FloorDeque>("Floor", 1000000, 1000000);
+  register_end_operations<StdDeque>("StdDeque", 1000000, 1000000);
+  register_end_operations<queue_backed::Deque>("Queue", 1000000, 10000);
+  register_access<list_backed::Deque>("List", 40960);
+  register_access<StdDeque>("StdDeque", 40960);
+  register_access<queue_backed::Deque>("Queue", 2560);
+  benchmark::RegisterBenchmark("QueueCopies", BM_QueueCopies)
+      ->DenseRange(0, 5)
+      ->Iterations(1);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "allocation_counter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace allocation_counter {
+namespace {
+
+Totals g_totals;
+
+// Each allocation carries its size in a header, so that live bytes can be
+// kept without relying on sized delete. The header keeps the alignment malloc
+// gives.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+}  // namespace
+
+Totals totals() { return g_totals; }
+
+}  // namespace allocation_counter
+
+using allocation_counter::g_totals;
+using allocation_counter::kHeader;
+
+void* operator new(std::size_t size) {
+  void* raw = std::malloc(size + kHeader);
+  if (raw == nullptr) {
+    throw std::bad_alloc();
+  }
+  *static_cast<std::size_t*>(raw) = size;
+  ++g_totals.allocations;
+  g_totals.bytes += size;
+  g_totals.live_bytes += size;
+  if (size == 10 * sizeof(int)) {
+    ++g_totals.block_arrays;
+  }
+  return static_cast<char*>(raw) + kHeader;
+}
+
+void operator delete(void* p) noexcept {
+  if (p == nullptr) {
+    return;
+  }
+  void* raw = static_cast<char*>(p) - kHeader;
+  g_totals.live_bytes -= *static_cast<std::size_t*>(raw);
+  std::free(raw);
+}
+
+void operator delete(void* p, std::size_t /*size*/) noexcept {
+  operator delete(p);
+}

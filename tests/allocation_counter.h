@@ -1,0 +1,37 @@
+// Counts heap allocations by replacing the global operator new and delete.
+// Link allocation_counter.cpp into a binary to use it; it then counts every
+// allocation of that binary. Not thread-safe: the binaries using it run one
+// thread.
+
+#ifndef TESTS_ALLOCATION_COUNTER_H
+#define TESTS_ALLOCATION_COUNTER_H
+
+#include <cstddef>
+
+namespace allocation_counter {
+
+struct Totals {
+  std::size_t allocations = 0;
+  std::size_t bytes = 0;
+  // Allocations of exactly ten ints: one per block array of the queue store,
+  // so one per block copy or new block there.
+  std::size_t block_arrays = 0;
+  std::size_t live_bytes = 0;  // allocated and not yet freed
+};
+
+Totals totals();
+
+// What was allocated while running f (live_bytes: what f left allocated).
+template <class F>
+Totals during(F&& f) {
+  const Totals before = totals();
+  f();
+  const Totals after = totals();
+  return {after.allocations - before.allocations, after.bytes - before.bytes,
+          after.block_arrays - before.block_arrays,
+          after.live_bytes - before.live_bytes};
+}
+
+}  // namespace allocation_counter
+
+#endif  // TESTS_ALLOCATION_COUNTER_H
