@@ -78,35 +78,16 @@ void report_allocations(benchmark::State& state,
       static_cast<double>(used.block_arrays) * per_op;
 }
 
-// FIFO: push_back n, then front + pop_front n.
-template <class Q>
-void BM_Fifo(benchmark::State& state) {
+// Pushes n at one end, then takes front + pop_front n times: FIFO when the
+// pushes go to the back, LIFO when they go to the front.
+template <class Q, bool kPushFront>
+void BM_PushThenPopFront(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   const auto used = allocation_counter::during([&] {
     for (auto _ : state) {
       Q q;
       for (int i = 0; i < n; ++i) {
-        q.push_back(i);
-      }
-      for (int i = 0; i < n; ++i) {
-        benchmark::DoNotOptimize(q.front());
-        q.pop_front();
-      }
-    }
-  });
-  state.SetItemsProcessed(state.iterations() * 2 * n);
-  report_allocations(state, used, 2.0 * n);
-}
-
-// LIFO at the front: push_front n, then front + pop_front n.
-template <class Q>
-void BM_Lifo(benchmark::State& state) {
-  const auto n = static_cast<int>(state.range(0));
-  const auto used = allocation_counter::during([&] {
-    for (auto _ : state) {
-      Q q;
-      for (int i = 0; i < n; ++i) {
-        q.push_front(i);
+        kPushFront ? q.push_front(i) : q.push_back(i);
       }
       for (int i = 0; i < n; ++i) {
         benchmark::DoNotOptimize(q.front());
@@ -120,35 +101,34 @@ void BM_Lifo(benchmark::State& state) {
 
 constexpr int kIndexBlocks = 256;
 
-// operator[] at slot 5 of block k, in a deque of kIndexBlocks full blocks.
+// operator[] at slot 5 of block k of a deque of `blocks` full blocks; the
+// complexity is reported against `n`, the argument the family varies.
 template <class Q>
-void BM_IndexByBlock(benchmark::State& state) {
-  const auto k = static_cast<int>(state.range(0));
+void index_at_block(benchmark::State& state, int blocks, int k, int n) {
   Q q;
-  fill_back(q, kIndexBlocks * 10);
+  fill_back(q, blocks * 10);
   const int num = k * 10 + 5;
   const auto used = allocation_counter::during([&] {
     for (auto _ : state) {
       benchmark::DoNotOptimize(at(q, num));
     }
   });
-  state.SetComplexityN(k);
+  state.SetComplexityN(n);
   report_allocations(state, used, 1.0);
 }
 
-// operator[] in block 1 of a deque of N full blocks.
+// Block k varies in a deque of kIndexBlocks blocks.
+template <class Q>
+void BM_IndexByBlock(benchmark::State& state) {
+  const auto k = static_cast<int>(state.range(0));
+  index_at_block<Q>(state, kIndexBlocks, k, k);
+}
+
+// The deque's size varies; the position stays in block 1.
 template <class Q>
 void BM_IndexBySize(benchmark::State& state) {
   const auto blocks = static_cast<int>(state.range(0));
-  Q q;
-  fill_back(q, blocks * 10);
-  const auto used = allocation_counter::during([&] {
-    for (auto _ : state) {
-      benchmark::DoNotOptimize(at(q, 15));
-    }
-  });
-  state.SetComplexityN(blocks);
-  report_allocations(state, used, 1.0);
+  index_at_block<Q>(state, blocks, 1, blocks);
 }
 
 // Printing a deque of n elements to a stream that discards its output.
@@ -242,10 +222,12 @@ void BM_QueueCopies(benchmark::State& state) {
 template <class Q>
 void register_end_operations(const std::string& name, std::int64_t fifo_max,
                              std::int64_t lifo_max) {
-  benchmark::RegisterBenchmark(("Fifo/" + name).c_str(), BM_Fifo<Q>)
+  benchmark::RegisterBenchmark(("Fifo/" + name).c_str(),
+                               BM_PushThenPopFront<Q, false>)
       ->RangeMultiplier(10)
       ->Range(10, fifo_max);
-  benchmark::RegisterBenchmark(("Lifo/" + name).c_str(), BM_Lifo<Q>)
+  benchmark::RegisterBenchmark(("Lifo/" + name).c_str(),
+                               BM_PushThenPopFront<Q, true>)
       ->RangeMultiplier(10)
       ->Range(10, lifo_max);
 }

@@ -105,10 +105,30 @@ struct LayoutModel {
   }
 };
 
-// Runs one input. PrintModel(const LayoutModel&) gives the text the store's
-// printer must write.
-template <class Deque, class PrintModel>
-void run(const std::uint8_t* data, std::size_t size, PrintModel print_model) {
+// The text a printer must write for the modelled deque: one line per block,
+// or every element on one line.
+enum class PrintLayout { kLinePerBlock, kOneLine };
+inline std::string expected_print(const LayoutModel& model,
+                                  PrintLayout layout) {
+  if (model.values.empty()) {
+    return "Q is empty\n";
+  }
+  std::string text;
+  std::int64_t slot = model.head;
+  for (const int v : model.values) {
+    if (layout == PrintLayout::kLinePerBlock && slot != model.head &&
+        slot % 10 == 0) {
+      text += '\n';
+    }
+    text += std::to_string(v) + "  ";
+    ++slot;
+  }
+  return text + '\n';
+}
+
+// Runs one input against a deque whose printer uses `layout`.
+template <class Deque>
+void run(const std::uint8_t* data, std::size_t size, PrintLayout layout) {
   report_operations_at_exit();
   Deque q;
   LayoutModel model;
@@ -118,20 +138,14 @@ void run(const std::uint8_t* data, std::size_t size, PrintModel print_model) {
     const bool empty = model.values.empty();
     const bool room = model.values.size() < kMaxSize;
     const int n = static_cast<int>(model.values.size());
-    switch (in.next() % 10) {
-      case 0: {
-        int v = in.value();
-        if (room) {
-          q.push_front(v);
-          model.push_front(v);
-        }
-        break;
-      }
+    const unsigned op = in.next() % 10U;
+    switch (op) {
+      case 0:
       case 1: {
         int v = in.value();
         if (room) {
-          q.push_back(v);
-          model.push_back(v);
+          (op == 0 ? model.push_front(v) : model.push_back(v));
+          (op == 0 ? q.push_front(v) : q.push_back(v));
         }
         break;
       }
@@ -177,7 +191,7 @@ void run(const std::uint8_t* data, std::size_t size, PrintModel print_model) {
       case 8: {
         std::ostringstream out;
         out << static_cast<const Deque&>(q);
-        if (out.str() != print_model(model)) {
+        if (out.str() != expected_print(model, layout)) {
           diverged("printed text", op_index);
         }
         break;

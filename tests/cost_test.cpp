@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "allocation_counter.h"
 #include "deque_test_support.h"
-#include "shared/demonstration.h"
 
 namespace deque_test {
 namespace {
@@ -31,13 +28,9 @@ Deque with_blocks(int full_blocks, int extra_at_back) {
 }
 
 TEST(QueueCostTest, PrintingTheInitialFillCopies310Blocks) {
-  Deque q;
   std::size_t copies = 0;
-  std::ostringstream sink;
-  block_deque::run_demonstration(q, sink, [&](int step, const Deque& d) {
-    if (step == 5) {
-      copies = block_arrays_during([&] { printed(d); });
-    }
+  at_initial_fill<Deque>([&](const Deque& q) {
+    copies = block_arrays_during([&] { printed(q); });
   });
   EXPECT_EQ(copies, 310u);
 }

@@ -14,6 +14,7 @@
 
 #include "list/deque.h"
 #include "queue/deque4.h"
+#include "shared/demonstration.h"
 
 namespace block_deque {
 
@@ -67,6 +68,19 @@ std::string printed(const Deque& q) {
   std::ostringstream out;
   out << q;
   return out.str();
+}
+
+// Runs the demonstration script and calls inspect(q) once, right after its
+// initial fill: 36 elements in five blocks, head_pos 5, tail_pos 0.
+template <class Deque, class Inspect>
+void at_initial_fill(Inspect inspect) {
+  Deque q;
+  std::ostringstream transcript;
+  block_deque::run_demonstration(q, transcript, [&](int step, const Deque& d) {
+    if (step == 5) {
+      inspect(d);
+    }
+  });
 }
 
 // Number of values on each printed line.

@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "deque_test_support.h"
-#include "shared/demonstration.h"
 
 namespace deque_test {
 namespace {
@@ -51,14 +49,9 @@ TEST(ListPrinterTest, OneLinePerBlock) {
 }
 
 TEST(ListPrinterTest, LinesFollowBlocksAfterInitialFill) {
-  Deque q;
   std::vector<int> lengths;
-  std::ostringstream sink;
-  block_deque::run_demonstration(q, sink, [&](int step, const Deque& d) {
-    if (step == 5) {
-      lengths = values_per_line(printed(d));
-    }
-  });
+  at_initial_fill<Deque>(
+      [&](const Deque& q) { lengths = values_per_line(printed(q)); });
   EXPECT_EQ(lengths, (std::vector<int>{5, 10, 10, 10, 1}));
 }
 

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "deque_test_support.h"
-#include "shared/demonstration.h"
 
 namespace deque_test {
 namespace {
@@ -48,14 +46,9 @@ TEST(QueuePrinterTest, AllValuesOnOneLine) {
 }
 
 TEST(QueuePrinterTest, InitialFillPrintsThirtySixValuesOnOneLine) {
-  Deque q;
   std::vector<int> lengths;
-  std::ostringstream sink;
-  block_deque::run_demonstration(q, sink, [&](int step, const Deque& d) {
-    if (step == 5) {
-      lengths = values_per_line(printed(d));
-    }
-  });
+  at_initial_fill<Deque>(
+      [&](const Deque& q) { lengths = values_per_line(printed(q)); });
   EXPECT_EQ(lengths, (std::vector<int>{36}));
 }
 
@@ -83,22 +76,14 @@ TEST(QueueRotationTest, PopBackDiscardingLastOfThreeKeepsFirstTwoInOrder) {
 }
 
 TEST(QueueRotationTest, ReadingEveryPositionChangesNothing) {
-  Deque q;
-  std::ostringstream sink;
-  std::string direct;
-  std::string after_reads;
-  block_deque::run_demonstration(q, sink, [&](int step, const Deque& d) {
-    if (step == 5) {
-      direct = printed(d);
-      const DequeCounters before = d.counters();
-      std::vector<int> values = contents(d);
-      EXPECT_EQ(values.size(), 36u);
-      EXPECT_EQ(d.counters(), before);
-      after_reads = printed(d);
-    }
+  at_initial_fill<Deque>([](const Deque& q) {
+    const std::string direct = printed(q);
+    const DequeCounters before = q.counters();
+    EXPECT_EQ(contents(q).size(), 36u);
+    EXPECT_EQ(q.counters(), before);
+    EXPECT_EQ(q.broken_invariant(), "");
+    EXPECT_EQ(printed(q), direct);
   });
-  EXPECT_FALSE(direct.empty());
-  EXPECT_EQ(after_reads, direct);
 }
 
 TEST(QueueBlockTest, FreshBlockReadsAsTenZeros) {

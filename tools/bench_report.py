@@ -1,0 +1,111 @@
+"""Turns deque-bench's JSON into gnuplot pictures and a Markdown summary.
+
+Usage: bench_report.py RESULTS.json OUT_DIR
+"""
+
+import json
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+CONTAINERS = ["List", "Queue", "StdDeque"]
+
+
+def medians(path):
+    """Median run of each benchmark, by name, times in nanoseconds."""
+    runs = {}
+    for b in json.loads(Path(path).read_text())["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        b = dict(b)
+        scale = NS_PER_UNIT[b.get("time_unit", "ns")]
+        b["cpu_ns"] = b["cpu_time"] * scale
+        runs[b["run_name"]] = b
+    return runs
+
+
+def series(runs, family, container):
+    """(argument, cpu ns) pairs of family/container/arg, by argument."""
+    prefix = f"{family}/{container}/"
+    points = [(int(name[len(prefix):]), b["cpu_ns"])
+              for name, b in runs.items()
+              if name.startswith(prefix) and name[len(prefix):].isdigit()]
+    return sorted(points)
+
+
+def plot(runs, family, title, xlabel, png, logscale):
+    with tempfile.TemporaryDirectory() as tmp:
+        plots = []
+        for c in CONTAINERS:
+            data = Path(tmp) / f"{c}.dat"
+            data.write_text("".join(f"{x} {y}\n" for x, y in series(runs, family, c)))
+            plots.append(f"'{data}' using 1:2 with linespoints title '{c}'")
+        script = "\n".join([
+            "set terminal pngcairo size 900,560 noenhanced",
+            f"set output '{png}'",
+            f"set title '{title}'",
+            f"set xlabel '{xlabel}'",
+            "set ylabel 'CPU time per call (ns, log scale)'",
+            "set logscale y",
+            "set logscale x" if logscale else "unset logscale x",
+            "set grid",
+            "set key bottom right box opaque",
+            "plot " + ", ".join(plots),
+        ])
+        subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+
+def summary(runs):
+    lines = ["# Benchmark summary", "",
+             "Medians of 9 repetitions run in random order; CPU time.", "",
+             "## End operations: list store against its design floor", "",
+             "| workload | n | list / floor | list / std::deque |",
+             "|---|---:|---:|---:|"]
+    for family in ("Fifo", "Lifo"):
+        for n, list_ns in series(runs, family, "List"):
+            floor = runs[f"{family}/Floor/{n}"]["cpu_ns"]
+            std = runs[f"{family}/StdDeque/{n}"]["cpu_ns"]
+            lines.append(f"| {family.upper()} | {n} | {list_ns / floor:.2f} | {list_ns / std:.2f} |")
+    lines += ["", "## Bytes held after n push_back calls", "",
+              "| n | list store | queue store | std::deque |", "|---:|---:|---:|---:|"]
+    for n in (0, 1, 10, 11, 1000):
+        held = [runs[f"BytesHeld/{c}/{n}"]["bytes_held"] for c in CONTAINERS]
+        lines.append(f"| {n} | " + " | ".join(f"{int(h)}" for h in held) + " |")
+    lines += ["", "## Queue store: block copies per operation", "",
+              "In the demonstration's initial state (36 elements, 5 blocks, head_pos 5).", "",
+              "| operation | model | measured |", "|---|---:|---:|"]
+    model = {"print": "(36 - 5) x 2 x 5 = 310",
+             "operator[] in first block": "0",
+             "operator[] in last block": "2 x 5 = 10",
+             "pop_back dropping a block": "2 x (5 - 1) = 8",
+             "6 x push_front adding a block": "2 x 5 + 1 = 11",
+             "10 x push_back adding a block": "1"}
+    copies = {name.split("/")[1]: b for name, b in runs.items()
+              if name.startswith("QueueCopies/")}
+    for k in range(6):
+        b = copies[str(k)]
+        lines.append(f"| {b['label']} | {model[b['label']]} | {int(b['block_copies'])} |")
+    lines += ["", "## Growth reported by the benchmark (least-squares fit)", "",
+              "| benchmark | fitted complexity |", "|---|---|"]
+    raw = json.loads(Path(sys.argv[1]).read_text())["benchmarks"]
+    for b in raw:
+        if b.get("aggregate_name") == "BigO":
+            lines.append(f"| {b['run_name']} | {b['big_o']} |")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    results, out = sys.argv[1], Path(sys.argv[2])
+    runs = medians(results)
+    plot(runs, "IndexByBlock", "operator[] at block k of a 256-block deque",
+         "block number k", out / "index-by-block.png", logscale=False)
+    plot(runs, "Print", "Printing a deque of n elements (discarded output)",
+         "elements n (log scale)", out / "print-by-size.png", logscale=True)
+    (out / "summary.md").write_text(summary(runs))
+    print((out / "summary.md").read_text())
+
+
+if __name__ == "__main__":
+    main()
