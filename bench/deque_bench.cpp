@@ -78,7 +78,7 @@ void report_allocations(benchmark::State& state,
       static_cast<double>(used.block_arrays) * per_op;
 }
 
-// Pushes n at one end, then takes front + pop_front n times: FIFO when the
+// Pushes n at one end, then reads front and pops it n times: FIFO when the
 // pushes go to the back, LIFO when they go to the front.
 template <class Q, bool kPushFront>
 void BM_PushThenPopFront(benchmark::State& state) {
@@ -89,10 +89,14 @@ void BM_PushThenPopFront(benchmark::State& state) {
       for (int i = 0; i < n; ++i) {
         kPushFront ? q.push_front(i) : q.push_back(i);
       }
+      // The values are consumed, as a real queue's would be; one
+      // DoNotOptimize per pass keeps its memory barrier out of the loop.
+      long sum = 0;
       for (int i = 0; i < n; ++i) {
-        benchmark::DoNotOptimize(q.front());
+        sum += q.front();
         q.pop_front();
       }
+      benchmark::DoNotOptimize(sum);
     }
   });
   state.SetItemsProcessed(state.iterations() * 2 * n);
