@@ -13,23 +13,29 @@ NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 CONTAINERS = ["List", "Queue", "StdDeque"]
 
 
-def medians(path):
-    """Median run of each benchmark, by name, times in nanoseconds."""
-    runs = {}
+def load(path):
+    """Each benchmark by name, from its repetitions: `cpu_ns` is the median
+    CPU time in nanoseconds and `best_ns` the fastest repetition; the other
+    fields (counters, label) come from the first repetition."""
+    runs, times = {}, {}
     for b in json.loads(Path(path).read_text())["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
-        b = dict(b)
-        scale = NS_PER_UNIT[b.get("time_unit", "ns")]
-        b["cpu_ns"] = b["cpu_time"] * scale
-        runs[b["run_name"]] = b
+        name = b["run_name"]
+        times.setdefault(name, []).append(
+            b["cpu_time"] * NS_PER_UNIT[b.get("time_unit", "ns")])
+        runs.setdefault(name, dict(b))
+    for name, b in runs.items():
+        t = sorted(times[name])
+        b["cpu_ns"] = t[len(t) // 2]
+        b["best_ns"] = t[0]
     return runs
 
 
 def series(runs, family, container):
-    """(argument, cpu ns) pairs of family/container/arg, by argument."""
+    """(argument, fastest cpu ns) pairs of family/container/arg."""
     prefix = f"{family}/{container}/"
-    points = [(int(name[len(prefix):]), b["cpu_ns"])
+    points = [(int(name[len(prefix):]), b["best_ns"])
               for name, b in runs.items()
               if name.startswith(prefix) and name[len(prefix):].isdigit()]
     return sorted(points)
@@ -47,7 +53,7 @@ def plot(runs, family, title, xlabel, png, logscale):
             f"set output '{png}'",
             f"set title '{title}'",
             f"set xlabel '{xlabel}'",
-            "set ylabel 'CPU time per call (ns, log scale)'",
+            "set ylabel 'CPU time per call, fastest of 9 runs (ns, log scale)'",
             "set logscale y",
             "set logscale x" if logscale else "unset logscale x",
             "set grid",
@@ -59,14 +65,17 @@ def plot(runs, family, title, xlabel, png, logscale):
 
 def summary(runs):
     lines = ["# Benchmark summary", "",
-             "Medians of 9 repetitions run in random order; CPU time.", "",
-             "## End operations: list store against its design floor", "",
+             "9 repetitions of every benchmark, run in random order; CPU time.",
+             "", "## End operations: list store against its design floor", "",
+             "Fastest repetition of each, since interference on a shared",
+             "machine only ever adds time.", "",
              "| workload | n | list / floor | list / std::deque |",
              "|---|---:|---:|---:|"]
     for family in ("Fifo", "Lifo"):
-        for n, list_ns in series(runs, family, "List"):
-            floor = runs[f"{family}/Floor/{n}"]["cpu_ns"]
-            std = runs[f"{family}/StdDeque/{n}"]["cpu_ns"]
+        for n, _ in series(runs, family, "List"):
+            list_ns = runs[f"{family}/List/{n}"]["best_ns"]
+            floor = runs[f"{family}/Floor/{n}"]["best_ns"]
+            std = runs[f"{family}/StdDeque/{n}"]["best_ns"]
             lines.append(f"| {family.upper()} | {n} | {list_ns / floor:.2f} | {list_ns / std:.2f} |")
     lines += ["", "## Bytes held after n push_back calls", "",
               "| n | list store | queue store | std::deque |", "|---:|---:|---:|---:|"]
@@ -88,17 +97,21 @@ def summary(runs):
         b = copies[str(k)]
         lines.append(f"| {b['label']} | {model[b['label']]} | {int(b['block_copies'])} |")
     lines += ["", "## Growth reported by the benchmark (least-squares fit)", "",
-              "| benchmark | fitted complexity |", "|---|---|"]
+              "Fitted over every repetition; a large RMS (relative error of the",
+              "fit) means the machine's noise blurs the shape.", "",
+              "| benchmark | fitted complexity | RMS |", "|---|---|---:|"]
     raw = json.loads(Path(sys.argv[1]).read_text())["benchmarks"]
-    for b in raw:
+    rms = {b["run_name"]: b["rms"] for b in raw if b.get("aggregate_name") == "RMS"}
+    for b in sorted(raw, key=lambda b: b["run_name"]):
         if b.get("aggregate_name") == "BigO":
-            lines.append(f"| {b['run_name']} | {b['big_o']} |")
+            lines.append(f"| {b['run_name']} | {b['big_o']} | "
+                         f"{rms.get(b['run_name'], float('nan')):.0%} |")
     return "\n".join(lines) + "\n"
 
 
 def main():
     results, out = sys.argv[1], Path(sys.argv[2])
-    runs = medians(results)
+    runs = load(results)
     plot(runs, "IndexByBlock", "operator[] at block k of a 256-block deque",
          "block number k", out / "index-by-block.png", logscale=False)
     plot(runs, "Print", "Printing a deque of n elements (discarded output)",
