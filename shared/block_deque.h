@@ -87,6 +87,7 @@ class BasicDeque {
     const auto num = static_cast<std::uint32_t>(signed_num);
     assert(num < len);
     const std::uint32_t pos = pos_in_block(num);
+    // Block 0 is the first block, which every store reaches directly.
     const std::uint32_t k = block_no(num);
     return k == 0 ? blocks.first().data[pos] : blocks.at(k).data[pos];
   }

@@ -172,6 +172,7 @@ TYPED_TEST(BookkeepingTest, DemonstrationStages) {
                                           {14, 1, 9}, {15, 2, 0}, {35, 4, 0}};
       for (const auto& m : mapping) {
         EXPECT_EQ(q.block_no(m[0]), m[1]) << "position " << m[0];
+        EXPECT_EQ(q.in_first_block(m[0]), m[1] == 0) << "position " << m[0];
         EXPECT_EQ(q.pos_in_block(m[0]), m[2]) << "position " << m[0];
       }
     }
