@@ -162,10 +162,13 @@ void run(const std::uint8_t* data, std::size_t size, PrintLayout layout) {
         }
         break;
       case 4: {
+        // The read-only path the queue printer takes; the contents check
+        // below reads through the modifiable one.
         const int num = in.position();
         if (num >= 0 && num < n &&
-            q[num] != model.values[static_cast<std::size_t>(num)]) {
-          diverged("operator[] read", op_index);
+            static_cast<const Deque&>(q)[num] !=
+                model.values[static_cast<std::size_t>(num)]) {
+          diverged("operator[] read on a const deque", op_index);
         }
         break;
       }
@@ -182,9 +185,8 @@ void run(const std::uint8_t* data, std::size_t size, PrintLayout layout) {
       case 7: {
         const int v = in.value();
         if (!empty) {
-          const bool at_front = in.next() % 2 == 0;
-          (at_front ? q.front() : q.back()) = v;
-          (at_front ? model.values.front() : model.values.back()) = v;
+          (op == 6 ? q.front() : q.back()) = v;
+          (op == 6 ? model.values.front() : model.values.back()) = v;
         }
         break;
       }

@@ -178,7 +178,7 @@ class BasicDeque {
   // before the first element, so position num is row slot num + head_pos:
   // block (num + head_pos) / 10, slot (num + head_pos) % 10. This is the same
   // as counting from the end of the first block (len_in_head() elements) for
-  // every valid position, and it needs no branch.
+  // every valid position, and it needs no branch on the number of blocks.
 
   // Elements in the first block. Only meaningful when !empty().
   std::uint32_t len_in_head() const {

@@ -19,14 +19,6 @@ std::size_t block_arrays_during(F&& f) {
   return allocation_counter::during(f).block_arrays;
 }
 
-Deque with_blocks(int full_blocks, int extra_at_back) {
-  Deque q;
-  for (int i = 0; i < full_blocks * 10 + extra_at_back; ++i) {
-    push_back(q, i);
-  }
-  return q;
-}
-
 TEST(QueueCostTest, PrintingTheInitialFillCopies310Blocks) {
   std::size_t copies = 0;
   at_initial_fill<Deque>([&](const Deque& q) {
@@ -36,7 +28,7 @@ TEST(QueueCostTest, PrintingTheInitialFillCopies310Blocks) {
 }
 
 TEST(QueueCostTest, IndexingBeyondFirstBlockRotatesEveryBlockWhicheverBlock) {
-  Deque q = with_blocks(4, 1);  // five blocks
+  Deque q = pushed_back<Deque>(41);  // five blocks
   for (int num : {10, 19, 20, 35, 40}) {
     SCOPED_TRACE(::testing::Message() << "position " << num);
     EXPECT_EQ(block_arrays_during([&] { (void)q[num]; }), 2u * 5);
@@ -47,7 +39,8 @@ TEST(QueueCostTest, IndexingBeyondFirstBlockRotatesEveryBlockWhicheverBlock) {
 }
 
 TEST(QueueCostTest, EndOperationCosts) {
-  Deque q = with_blocks(3, 0);  // three full blocks: head_pos 0, tail_pos 9
+  Deque q =
+      pushed_back<Deque>(30);  // three full blocks: head_pos 0, tail_pos 9
   EXPECT_EQ(block_arrays_during([&] { push_front(q, -1); }), 2u * 3 + 1);
   EXPECT_EQ(block_arrays_during([&] { push_front(q, -2); }), 0u);
   EXPECT_EQ(block_arrays_during([&] { push_back(q, 30); }), 1u);
@@ -61,7 +54,7 @@ TEST(QueueCostTest, EndOperationCosts) {
 }
 
 TEST(QueueCostTest, OneBlockDequeNeverRotates) {
-  Deque q = with_blocks(0, 5);
+  Deque q = pushed_back<Deque>(5);
   EXPECT_EQ(block_arrays_during([&] {
               for (int num = 0; num < 5; ++num) {
                 (void)q[num];
@@ -69,7 +62,7 @@ TEST(QueueCostTest, OneBlockDequeNeverRotates) {
               q.pop_back();
             }),
             0u);
-  Deque single = with_blocks(0, 1);
+  Deque single = pushed_back<Deque>(1);
   EXPECT_EQ(block_arrays_during([&] { single.pop_back(); }), 0u);
   EXPECT_EQ(single.counters(), (DequeCounters{0, 0, 0, 9}));
 }

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "list/deque.h"
@@ -47,6 +48,16 @@ void push_front(Deque& q, int value) {
 template <class Deque>
 void push_back(Deque& q, int value) {
   q.push_back(value);
+}
+
+// A deque built by push_back of 0, 1, ..., n - 1: block b holds 10b..10b+9.
+template <class Deque>
+Deque pushed_back(int n) {
+  Deque q;
+  for (int i = 0; i < n; ++i) {
+    q.push_back(i);
+  }
+  return q;
 }
 
 // Reads every element through operator[], front to back.

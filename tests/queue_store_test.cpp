@@ -13,15 +13,8 @@ namespace {
 
 using queue_backed::Deque;
 
-// Fills a deque so that every block starts and ends on known values: block b
-// holds 10 * b .. 10 * b + 9.
-Deque full_blocks(int count) {
-  Deque q;
-  for (int i = 0; i < count * 10; ++i) {
-    push_back(q, i);
-  }
-  return q;
-}
+// A deque of `count` full blocks; block b holds 10b .. 10b + 9.
+Deque full_blocks(int count) { return pushed_back<Deque>(count * 10); }
 
 std::vector<int> iota_vector(int first, int last) {
   std::vector<int> values;

@@ -13,12 +13,12 @@ NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 CONTAINERS = ["List", "Queue", "StdDeque"]
 
 
-def load(path):
-    """Each benchmark by name, from its repetitions: `cpu_ns` is the median
-    CPU time in nanoseconds and `best_ns` the fastest repetition; the other
-    fields (counters, label) come from the first repetition."""
+def load(benchmarks):
+    """Each benchmark by name, from its repetitions: `best_ns` is the fastest
+    repetition's CPU time in nanoseconds (interference on a shared machine
+    only adds time); counters and label come from the first repetition."""
     runs, times = {}, {}
-    for b in json.loads(Path(path).read_text())["benchmarks"]:
+    for b in benchmarks:
         if b.get("run_type") == "aggregate":
             continue
         name = b["run_name"]
@@ -26,9 +26,7 @@ def load(path):
             b["cpu_time"] * NS_PER_UNIT[b.get("time_unit", "ns")])
         runs.setdefault(name, dict(b))
     for name, b in runs.items():
-        t = sorted(times[name])
-        b["cpu_ns"] = t[len(t) // 2]
-        b["best_ns"] = t[0]
+        b["best_ns"] = min(times[name])
     return runs
 
 
@@ -63,7 +61,7 @@ def plot(runs, family, title, xlabel, png, logscale):
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
 
-def summary(runs):
+def summary(runs, benchmarks):
     lines = ["# Benchmark summary", "",
              "9 repetitions of every benchmark, run in random order; CPU time.",
              "", "## End operations: list store against its design floor", "",
@@ -100,9 +98,8 @@ def summary(runs):
               "Fitted over every repetition; a large RMS (relative error of the",
               "fit) means the machine's noise blurs the shape.", "",
               "| benchmark | fitted complexity | RMS |", "|---|---|---:|"]
-    raw = json.loads(Path(sys.argv[1]).read_text())["benchmarks"]
-    rms = {b["run_name"]: b["rms"] for b in raw if b.get("aggregate_name") == "RMS"}
-    for b in sorted(raw, key=lambda b: b["run_name"]):
+    rms = {b["run_name"]: b["rms"] for b in benchmarks if b.get("aggregate_name") == "RMS"}
+    for b in sorted(benchmarks, key=lambda b: b["run_name"]):
         if b.get("aggregate_name") == "BigO":
             lines.append(f"| {b['run_name']} | {b['big_o']} | "
                          f"{rms.get(b['run_name'], float('nan')):.0%} |")
@@ -111,12 +108,13 @@ def summary(runs):
 
 def main():
     results, out = sys.argv[1], Path(sys.argv[2])
-    runs = load(results)
+    benchmarks = json.loads(Path(results).read_text())["benchmarks"]
+    runs = load(benchmarks)
     plot(runs, "IndexByBlock", "operator[] at block k of a 256-block deque",
          "block number k", out / "index-by-block.png", logscale=False)
     plot(runs, "Print", "Printing a deque of n elements (discarded output)",
          "elements n (log scale)", out / "print-by-size.png", logscale=True)
-    (out / "summary.md").write_text(summary(runs))
+    (out / "summary.md").write_text(summary(runs, benchmarks))
     print((out / "summary.md").read_text())
 
 
