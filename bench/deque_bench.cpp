@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <string>
 
-#include "allocation_counter.h"
+#include "instrument/allocation_counter.h"
 #include "bench/design_floor.h"
 #include "list/deque.h"
 #include "queue/deque4.h"

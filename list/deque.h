@@ -41,15 +41,21 @@ class ListBlockStore {
   const DequeBlock& last() const { return blocks.back(); }
   // Walks k nodes from the first block. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const {
+    links_walked_ += k;
     return *std::next(blocks.begin(), k);
   }
   std::size_t size() const { return blocks.size(); }
+
+  // Links followed by at() so far: what reaching inner blocks has cost. The
+  // explorer reads it to show each step's cost.
+  std::uint64_t links_walked() const { return links_walked_; }
 
   const_iterator begin() const { return blocks.begin(); }
   const_iterator end() const { return blocks.end(); }
 
  private:
   std::list<DequeBlock> blocks;
+  mutable std::uint64_t links_walked_ = 0;
 };
 
 using Deque = block_deque::BasicDeque<ListBlockStore>;

@@ -50,8 +50,17 @@ class QueueBlockStore {
   const DequeBlock& at(std::uint32_t k) const;
   std::size_t size() const { return blocks.size(); }
 
+  // Block k where it lies, without rotating. REQUIRES: k < size(). For
+  // observers only (the explorer's pictures): the deque itself reaches its
+  // blocks through the ends of the queue.
+  const DequeBlock& peek(std::size_t k) const { return blocks.peek(k); }
+
  private:
-  using BlockQueue = std::queue<DequeBlock>;
+  // A FIFO queue of blocks that lets an observer look inside.
+  class BlockQueue : public std::queue<DequeBlock> {
+   public:
+    const DequeBlock& peek(std::size_t k) const { return c[k]; }
+  };
 
   // Moves n blocks from the front of `from` to the back of `to`, in order.
   static void rotate(BlockQueue& from, BlockQueue& to, std::size_t n);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_counter.h"
+#include "instrument/allocation_counter.h"
 #include "deque_test_support.h"
 
 namespace deque_test {

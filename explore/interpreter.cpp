@@ -1,0 +1,1016 @@
+#include "explore/interpreter.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "instrument/allocation_counter.h"
+#include "list/deque.h"
+#include "queue/deque4.h"
+#include "shared/demonstration.h"
+
+namespace explore {
+namespace {
+
+using block_deque::BLOCK_SIZE;
+using block_deque::DequeCounters;
+using block_deque::LAST_SLOT;
+
+// ---------------------------------------------------------------------------
+// Operations: what one step does.
+
+enum class OpKind {
+  kPushFront,
+  kPushBack,
+  kPopFront,
+  kPopBack,
+  kFront,
+  kBack,
+  kGet,
+  kSet,
+  kSize,
+  kPrint,
+  kReset,
+};
+
+struct Operation {
+  OpKind kind = OpKind::kSize;
+  int value = 0;           // pushed or written
+  std::uint32_t pos = 0;  // read or written
+};
+
+std::string describe(const Operation& op) {
+  switch (op.kind) {
+    case OpKind::kPushFront:
+      return "push_front " + std::to_string(op.value);
+    case OpKind::kPushBack:
+      return "push_back " + std::to_string(op.value);
+    case OpKind::kPopFront:
+      return "pop_front";
+    case OpKind::kPopBack:
+      return "pop_back";
+    case OpKind::kFront:
+      return "front";
+    case OpKind::kBack:
+      return "back";
+    case OpKind::kGet:
+      return "get " + std::to_string(op.pos);
+    case OpKind::kSet:
+      return "set " + std::to_string(op.pos) + " " + std::to_string(op.value);
+    case OpKind::kSize:
+      return "size";
+    case OpKind::kPrint:
+      return "print";
+    case OpKind::kReset:
+      return "reset";
+  }
+  return "";
+}
+
+bool reads_a_value(OpKind kind) {
+  return kind == OpKind::kFront || kind == OpKind::kBack ||
+         kind == OpKind::kGet || kind == OpKind::kSize;
+}
+
+// ---------------------------------------------------------------------------
+// The cost model: a block store that holds no values, only how many blocks
+// there are, and counts the block copies the queue store would make. Running
+// the engine itself on it predicts a command's copies before the real queue
+// store runs it, with the engine's own block rules.
+
+struct ShapeBlock {
+  std::array<int, BLOCK_SIZE> data{};
+};
+
+class ShapeStore {
+ public:
+  // Rotating n blocks out and back copies each twice; a new block is one
+  // more array.
+  void add_first() {
+    copies_ += 2 * n_ + 1;
+    ++n_;
+  }
+  void add_last() {
+    copies_ += 1;
+    ++n_;
+  }
+  void drop_first() { --n_; }
+  void drop_last() {
+    copies_ += 2 * (n_ - 1);
+    --n_;
+  }
+  const ShapeBlock& first() const { return scratch_; }
+  const ShapeBlock& last() const { return scratch_; }
+  const ShapeBlock& at(std::uint32_t /*k*/) const {
+    copies_ += 2 * n_;
+    return scratch_;
+  }
+  std::size_t size() const { return n_; }
+  std::uint64_t copies() const { return copies_; }
+
+ private:
+  std::uint64_t n_ = 0;
+  mutable std::uint64_t copies_ = 0;
+  // Every slot of every block: values written here are never read back.
+  mutable ShapeBlock scratch_;
+};
+
+using ShapeDeque = block_deque::BasicDeque<ShapeStore>;
+
+// The queue printer's cost: it reads every position through operator[].
+std::ostream& operator<<(std::ostream& out, const ShapeDeque& q) {
+  for (std::uint32_t num = 0; num < q.size(); ++num) {
+    (void)q[static_cast<int>(num)];
+  }
+  return out;
+}
+
+void apply_to_shape(ShapeDeque& q, const Operation& op) {
+  int value = op.value;
+  switch (op.kind) {
+    case OpKind::kPushFront:
+      q.push_front(value);
+      break;
+    case OpKind::kPushBack:
+      q.push_back(value);
+      break;
+    case OpKind::kPopFront:
+      q.pop_front();
+      break;
+    case OpKind::kPopBack:
+      q.pop_back();
+      break;
+    case OpKind::kGet:
+    case OpKind::kSet:
+      (void)q[static_cast<int>(op.pos)];
+      break;
+    case OpKind::kPrint: {
+      std::ostream discard(nullptr);
+      discard << q;
+      break;
+    }
+    case OpKind::kReset:
+      q = ShapeDeque();
+      break;
+    case OpKind::kFront:
+    case OpKind::kBack:
+    case OpKind::kSize:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading a real store without disturbing it.
+
+template <class Deque>
+struct Probe;
+
+template <>
+struct Probe<list_backed::Deque> {
+  static constexpr StoreKind kKind = StoreKind::kList;
+  static std::uint64_t walked(const list_backed::Deque& q) {
+    return q.block_store().links_walked();
+  }
+  // Walks from the nearer end of the list.
+  static const list_backed::DequeBlock& block(const list_backed::Deque& q,
+                                              std::uint32_t k) {
+    const list_backed::ListBlockStore& store = q.block_store();
+    const std::size_t n = store.size();
+    if (k < n / 2) {
+      return *std::next(store.begin(), static_cast<std::ptrdiff_t>(k));
+    }
+    return *std::prev(store.end(), static_cast<std::ptrdiff_t>(n - k));
+  }
+};
+
+template <>
+struct Probe<queue_backed::Deque> {
+  static constexpr StoreKind kKind = StoreKind::kQueue;
+  static std::uint64_t walked(const queue_backed::Deque& /*q*/) { return 0; }
+  static const queue_backed::DequeBlock& block(const queue_backed::Deque& q,
+                                               std::uint32_t k) {
+    return q.block_store().peek(k);
+  }
+};
+
+// A deque of up to this many blocks is shown whole; a longer one shows its
+// first and last kEndBlocks blocks and any block the step reached. Blocks in
+// between are always full, so only their values are left out, and every
+// step's snapshot stays small however long the deque grows.
+constexpr std::uint32_t kWholeUpTo = 12;
+constexpr std::uint32_t kEndBlocks = 3;
+
+template <class Deque>
+std::vector<BlockSnapshot> snapshot(const Deque& q,
+                                    std::optional<std::uint32_t> reached) {
+  const std::uint32_t n = q.counters().num_blocks;
+  std::vector<std::uint32_t> shown;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if (n <= kWholeUpTo || k < kEndBlocks || k >= n - kEndBlocks ||
+        reached == k) {
+      shown.push_back(k);
+    }
+  }
+  std::vector<BlockSnapshot> blocks;
+  for (std::uint32_t k : shown) {
+    const block_deque::SlotRange slots = q.used_slots(k);
+    const auto& data = Probe<Deque>::block(q, k).data;
+    BlockSnapshot b;
+    b.index = k;
+    b.first = slots.first;
+    b.last = slots.last;
+    for (std::uint32_t slot = slots.first; slot <= slots.last; ++slot) {
+      b.values.push_back(data[slot]);
+    }
+    blocks.push_back(std::move(b));
+  }
+  return blocks;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> changed_counters(
+    const DequeCounters& before, const DequeCounters& after) {
+  std::vector<std::pair<std::string, std::uint32_t>> changed;
+  const std::array<std::pair<const char*, std::uint32_t DequeCounters::*>, 4>
+      all{{{"len", &DequeCounters::len},
+           {"num_blocks", &DequeCounters::num_blocks},
+           {"head_pos", &DequeCounters::head_pos},
+           {"tail_pos", &DequeCounters::tail_pos}}};
+  for (const auto& [name, member] : all) {
+    if (before.*member != after.*member) {
+      changed.emplace_back(name, before.*member);
+    }
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// The sentence saying which rule fired.
+
+std::string str(std::uint64_t n) { return std::to_string(n); }
+
+std::string explain_position(std::uint32_t pos, const DequeCounters& c) {
+  const std::uint32_t row = pos + c.head_pos;
+  return "position " + str(pos) + " is row slot " + str(pos) +
+         " + head_pos = " + str(row) + ": block " + str(row / BLOCK_SIZE) +
+         ", slot " + str(row % BLOCK_SIZE);
+}
+
+std::string explain_reach(StoreKind kind, std::uint32_t block,
+                          const DequeCounters& c, const StepCost& cost) {
+  if (block == 0) {
+    return "the first block is reached directly";
+  }
+  if (kind == StoreKind::kList) {
+    return "the list walks " + str(cost.blocks_walked) +
+           (cost.blocks_walked == 1 ? " link" : " links") +
+           " from the first block to reach it";
+  }
+  return "the queue rotates all " + str(c.num_blocks) +
+         " blocks out to a scratch queue and back to reach it, " +
+         str(cost.block_copies) + " block copies";
+}
+
+std::string explain(StoreKind kind, const Operation& op,
+                    const DequeCounters& before, const DequeCounters& after,
+                    const StepCost& cost) {
+  const std::string rotation =
+      cost.block_copies > 1
+          ? "; the queue rotates every block to do it, " +
+                str(cost.block_copies) + " block copies"
+          : "";
+  const std::string emptied =
+      "that was the last element, so its block is discarded and the counters "
+      "start again: head_pos 0, tail_pos 9";
+  switch (op.kind) {
+    case OpKind::kPushFront:
+      if (before.head_pos == 0) {
+        return "head_pos was 0, so a block is added before the first; "
+               "head_pos becomes 9" +
+               rotation;
+      }
+      return "head_pos was " + str(before.head_pos) +
+             ", so the value goes in slot " + str(after.head_pos) +
+             " of the first block; head_pos becomes " + str(after.head_pos);
+    case OpKind::kPushBack:
+      if (before.tail_pos == LAST_SLOT) {
+        return "tail_pos was 9, so a block is added after the last; tail_pos "
+               "becomes 0";
+      }
+      return "tail_pos was " + str(before.tail_pos) +
+             ", so the value goes in slot " + str(after.tail_pos) +
+             " of the last block; tail_pos becomes " + str(after.tail_pos);
+    case OpKind::kPopFront:
+      if (after.len == 0) {
+        return emptied;
+      }
+      if (before.head_pos == LAST_SLOT) {
+        return "head_pos was 9, the first block's last slot, so the first "
+               "block is discarded; head_pos becomes 0";
+      }
+      return "the first element leaves slot " + str(before.head_pos) +
+             "; head_pos becomes " + str(after.head_pos);
+    case OpKind::kPopBack:
+      if (after.len == 0) {
+        return emptied + rotation;
+      }
+      if (before.tail_pos == 0) {
+        return "tail_pos was 0, so the last block is discarded; tail_pos "
+               "becomes 9" +
+               rotation;
+      }
+      return "the last element leaves slot " + str(before.tail_pos) +
+             "; tail_pos becomes " + str(after.tail_pos);
+    case OpKind::kFront:
+      return "the first element is in slot head_pos = " +
+             str(before.head_pos) + " of the first block";
+    case OpKind::kBack:
+      return "the last element is in slot tail_pos = " + str(before.tail_pos) +
+             " of the last block";
+    case OpKind::kGet:
+    case OpKind::kSet:
+      return explain_position(op.pos, before) + "; " +
+             explain_reach(kind, (op.pos + before.head_pos) / BLOCK_SIZE,
+                           before, cost);
+    case OpKind::kSize:
+      return "len is " + str(before.len);
+    case OpKind::kPrint:
+      if (before.len == 0) {
+        return "the deque is empty, so the printer writes \"Q is empty\"";
+      }
+      if (kind == StoreKind::kList) {
+        return "the list printer walks the blocks once and writes a line per "
+               "block";
+      }
+      return "the queue printer reads every position through operator[]; "
+             "each of the " +
+             str(before.len - std::min(before.len, BLOCK_SIZE - before.head_pos)) +
+             " positions beyond the first block rotates the whole queue, " +
+             str(cost.block_copies) + " block copies in all";
+    case OpKind::kReset:
+      return "every block is discarded and the counters start again: len 0, "
+             "num_blocks 0, head_pos 0, tail_pos 9";
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------------------
+// One real deque, run one operation at a time and measured while it runs.
+
+template <class Deque>
+class StoreSession {
+ public:
+  static constexpr StoreKind kKind = Probe<Deque>::kKind;
+
+  StoreStep apply(const Operation& op) {
+    const DequeCounters before = q_.counters();
+    const std::size_t blocks_before = q_.block_store().size();
+    const std::uint64_t walked_before = Probe<Deque>::walked(q_);
+    // Made before the measurement starts, so that only the store's own
+    // allocations are counted.
+    std::ostringstream printed;
+    const allocation_counter::Totals used =
+        allocation_counter::during([&] { run(op, printed); });
+
+    StoreStep step;
+    step.counters = q_.counters();
+    const DequeCounters& after = step.counters;
+    const std::size_t blocks_after = q_.block_store().size();
+    step.cost.blocks_walked =
+        op.kind == OpKind::kReset ? 0
+                                  : Probe<Deque>::walked(q_) - walked_before;
+    step.cost.block_copies = used.block_arrays;
+    step.cost.blocks_added =
+        blocks_after > blocks_before ? blocks_after - blocks_before : 0;
+    step.cost.blocks_discarded =
+        blocks_before > blocks_after ? blocks_before - blocks_after : 0;
+
+    std::optional<std::uint32_t> reached;
+    StepChanges& changed = step.changed;
+    switch (op.kind) {
+      case OpKind::kPushFront:
+        changed.slots.push_back({0, after.head_pos});
+        break;
+      case OpKind::kPushBack:
+        changed.slots.push_back({after.num_blocks - 1, after.tail_pos});
+        break;
+      case OpKind::kSet:
+        changed.slots.push_back({q_.block_no(op.pos), q_.pos_in_block(op.pos)});
+        reached = q_.block_no(op.pos);
+        break;
+      case OpKind::kGet:
+        reached = q_.block_no(op.pos);
+        break;
+      default:
+        break;
+    }
+    if (step.cost.blocks_added > 0) {
+      changed.block_added =
+          op.kind == OpKind::kPushFront ? "first" : "last";
+    }
+    if (step.cost.blocks_discarded > 0) {
+      changed.block_discarded = op.kind == OpKind::kReset      ? "all"
+                                : op.kind == OpKind::kPopFront ? "first"
+                                                               : "last";
+    }
+    changed.counters = changed_counters(before, after);
+
+    if (op.kind == OpKind::kPrint) {
+      step.output = printed.str();
+    } else if (op.kind == OpKind::kSize) {
+      step.output = str(before.len) + "\n";
+    } else if (reads_a_value(op.kind)) {
+      step.output = std::to_string(last_read_) + "\n";
+    }
+    step.note = explain(kKind, op, before, after, step.cost);
+    step.blocks = snapshot(q_, reached);
+    return step;
+  }
+
+  // The step of a refused command: the deque as it is, and why.
+  StoreStep refused(const std::string& reason) const {
+    StoreStep step;
+    step.counters = q_.counters();
+    step.blocks = snapshot(q_, std::nullopt);
+    step.error = reason;
+    return step;
+  }
+
+  const Deque& deque() const { return q_; }
+  // The value the last front, back or get read.
+  const int& last_read() const { return last_read_; }
+
+ private:
+  void run(const Operation& op, std::ostream& printed) {
+    int value = op.value;
+    switch (op.kind) {
+      case OpKind::kPushFront:
+        q_.push_front(value);
+        break;
+      case OpKind::kPushBack:
+        q_.push_back(value);
+        break;
+      case OpKind::kPopFront:
+        q_.pop_front();
+        break;
+      case OpKind::kPopBack:
+        q_.pop_back();
+        break;
+      case OpKind::kFront:
+        last_read_ = q_.front();
+        break;
+      case OpKind::kBack:
+        last_read_ = q_.back();
+        break;
+      case OpKind::kGet:
+        last_read_ = q_[static_cast<int>(op.pos)];
+        break;
+      case OpKind::kSet:
+        q_[static_cast<int>(op.pos)] = op.value;
+        break;
+      case OpKind::kPrint:
+        printed << q_;
+        break;
+      case OpKind::kReset:
+        q_ = Deque();
+        break;
+      case OpKind::kSize:
+        break;
+    }
+  }
+
+  Deque q_;
+  int last_read_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The demonstration, run by the one existing script on a deque that records
+// each operation as a step. The script writes its transcript to `out`; each
+// piece of text is given to the step it belongs with: a label to the
+// operation after it, a value the script prints to the read before it.
+
+template <class Deque>
+class DemoRecorder {
+ public:
+  explicit DemoRecorder(StoreSession<Deque>& session) : session_(session) {}
+
+  void push_front(int& x) { record({OpKind::kPushFront, x, 0}); }
+  void push_back(int& x) { record({OpKind::kPushBack, x, 0}); }
+  void pop_front() { record({OpKind::kPopFront, 0, 0}); }
+  void pop_back() { record({OpKind::kPopBack, 0, 0}); }
+  const int& front() {
+    record({OpKind::kFront, 0, 0});
+    return session_.last_read();
+  }
+  const int& back() {
+    record({OpKind::kBack, 0, 0});
+    return session_.last_read();
+  }
+  const int& operator[](int num) {
+    record({OpKind::kGet, 0, static_cast<std::uint32_t>(num)});
+    return session_.last_read();
+  }
+  friend std::ostream& operator<<(std::ostream& out, DemoRecorder& r) {
+    const std::string text = r.record({OpKind::kPrint, 0, 0});
+    r.steps_.back().second.output += text;
+    out << text;
+    r.consumed_ += text.size();
+    return out;
+  }
+
+  std::ostringstream out;
+
+  // The steps, each with the part of the transcript it wrote.
+  std::vector<std::pair<Operation, StoreStep>> finish() {
+    attribute_pending();
+    if (!steps_.empty()) {
+      steps_.back().second.output += carry_;
+    }
+    return std::move(steps_);
+  }
+
+ private:
+  // Runs op and returns what it printed itself; the step's output is made
+  // of the transcript instead.
+  std::string record(const Operation& op) {
+    attribute_pending();
+    StoreStep step = session_.apply(op);
+    std::string own = std::move(step.output);
+    step.output = std::move(carry_);
+    carry_.clear();
+    steps_.emplace_back(op, std::move(step));
+    read_line_open_ = reads_a_value(op.kind);
+    return own;
+  }
+
+  // Text written since the last operation. After a read, the script prints
+  // the value on the read's line: text up to the first newline finishes
+  // it. The rest leads into the next operation.
+  void attribute_pending() {
+    const std::string all = out.str();
+    std::string pending = all.substr(consumed_);
+    consumed_ = all.size();
+    if (read_line_open_ && !steps_.empty()) {
+      const std::size_t nl = pending.find('\n');
+      const std::size_t take =
+          nl == std::string::npos ? pending.size() : nl + 1;
+      steps_.back().second.output += pending.substr(0, take);
+      pending.erase(0, take);
+      read_line_open_ = nl == std::string::npos;
+    }
+    carry_ += pending;
+  }
+
+  StoreSession<Deque>& session_;
+  std::vector<std::pair<Operation, StoreStep>> steps_;
+  std::string carry_;
+  std::size_t consumed_ = 0;
+  bool read_line_open_ = false;
+};
+
+template <class Deque>
+std::vector<std::pair<Operation, StoreStep>> record_demonstration(
+    StoreSession<Deque>& session) {
+  DemoRecorder<Deque> recorder(session);
+  block_deque::run_demonstration(recorder, recorder.out);
+  return recorder.finish();
+}
+
+// ---------------------------------------------------------------------------
+// Parsing.
+
+struct CommandInfo {
+  const char* name;
+  const char* usage;
+};
+
+constexpr std::array<CommandInfo, 14> kCommands{{
+    {"push_front", "push_front V     V, or each of A..B in turn, before the first"},
+    {"push_back", "push_back V      V, or each of A..B in turn, after the last"},
+    {"pop_front", "pop_front [N]    remove the first element (N times)"},
+    {"pop_back", "pop_back [N]     remove the last element (N times)"},
+    {"front", "front            read the first element"},
+    {"back", "back             read the last element"},
+    {"get", "get P            read position P through operator[]"},
+    {"set", "set P V          write V at position P through operator[]"},
+    {"size", "size             the number of elements"},
+    {"print", "print            the store's own printer"},
+    {"demo", "demo             the demonstration script, step by step"},
+    {"reset", "reset            discard everything"},
+    {"help", "help             this list"},
+    {"quit", "quit             stop"},
+}};
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string unknown_command(std::string_view name) {
+  std::string best;
+  std::size_t best_distance = std::numeric_limits<std::size_t>::max();
+  for (const CommandInfo& c : kCommands) {
+    const std::size_t d = edit_distance(name.substr(0, 64), c.name);
+    if (d < best_distance) {
+      best_distance = d;
+      best = c.name;
+    }
+  }
+  const std::string quoted = "unknown command \"" + std::string(name) + "\"";
+  if (best_distance <= std::max<std::size_t>(2, best.size() / 3)) {
+    return quoted + "; did you mean \"" + best + "\"?";
+  }
+  return quoted + "; type help for the commands";
+}
+
+// Printable ASCII only, so that a command echoed to a terminal or a page
+// cannot carry control sequences.
+std::string printable(std::string_view text) {
+  std::string clean;
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    clean += byte >= 0x20 && byte < 0x7f ? ch : '?';
+  }
+  return clean;
+}
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() &&
+           (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
+      ++at;
+    }
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t' &&
+           line[at] != '\r') {
+      ++at;
+    }
+    if (at > start) {
+      words.push_back(printable(line.substr(start, at - start)));
+    }
+  }
+  return words;
+}
+
+// A refused command: the reason, without the command.
+struct Refusal {
+  std::string reason;
+};
+
+std::int64_t parse_number(const std::string& word) {
+  std::int64_t value = 0;
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (ec == std::errc::result_out_of_range) {
+    throw Refusal{word + " is outside int (-2147483648..2147483647)"};
+  }
+  if (ec != std::errc() || ptr != end) {
+    throw Refusal{"\"" + word + "\" is not a number"};
+  }
+  return value;
+}
+
+int parse_int(const std::string& word) {
+  const std::int64_t value = parse_number(word);
+  if (value < std::numeric_limits<int>::min() ||
+      value > std::numeric_limits<int>::max()) {
+    throw Refusal{word + " is outside int (-2147483648..2147483647)"};
+  }
+  return static_cast<int>(value);
+}
+
+// A non-negative count or position; anything else is refused as `what`.
+std::uint64_t parse_index(const std::string& word, const std::string& what) {
+  const std::int64_t value = parse_number(word);
+  if (value < 0) {
+    throw Refusal{what};
+  }
+  return static_cast<std::uint64_t>(value);
+}
+
+void expect_arguments(const std::vector<std::string>& words, std::size_t least,
+                      std::size_t most, const std::string& needs) {
+  const std::size_t given = words.size() - 1;
+  if (given < least) {
+    throw Refusal{words[0] + " needs " + needs};
+  }
+  if (given > most) {
+    throw Refusal{most == 0 ? words[0] + " takes no argument"
+                            : words[0] + " takes " + needs + ", nothing more"};
+  }
+}
+
+}  // namespace
+
+const char* help_text() {
+  static const std::string text = [] {
+    std::string t = "Commands, one a line (# starts a comment):\n";
+    for (const CommandInfo& c : kCommands) {
+      t += "  " + std::string(c.usage) + "\n";
+    }
+    return t;
+  }();
+  return text.c_str();
+}
+
+// ---------------------------------------------------------------------------
+
+struct Interpreter::Impl {
+  Stores stores;
+  Limits limits;
+  StoreSession<list_backed::Deque> list;
+  StoreSession<queue_backed::Deque> queue;
+  // The same counters as the real deques, for checking and costing commands
+  // before they run.
+  ShapeDeque shape;
+
+  bool on_list() const { return stores != Stores::kQueue; }
+  bool on_queue() const { return stores != Stores::kList; }
+
+  // The operations of an operation command, checked against the deque as it
+  // is. Throws Refusal.
+  std::vector<Operation> plan(const std::vector<std::string>& words) const {
+    const std::string& name = words[0];
+    const std::uint32_t len = shape.size();
+    std::vector<Operation> ops;
+    const auto once = [&](OpKind kind) {
+      expect_arguments(words, 0, 0, "");
+      ops.push_back({kind, 0, 0});
+    };
+    const auto need_elements = [&] {
+      if (len == 0) {
+        throw Refusal{"the deque is empty"};
+      }
+    };
+    const auto position = [&](const std::string& word) {
+      const std::string outside =
+          "position " + word + " is outside the deque " +
+          (len == 0 ? std::string("(it is empty)")
+                    : "(positions 0.." + str(len - 1) + ")");
+      const std::uint64_t pos = parse_index(word, outside);
+      if (pos >= len) {
+        throw Refusal{outside};
+      }
+      return static_cast<std::uint32_t>(pos);
+    };
+
+    if (name == "push_front" || name == "push_back") {
+      expect_arguments(words, 1, 1, "a value (an int, or a range A..B)");
+      const OpKind kind =
+          name == "push_front" ? OpKind::kPushFront : OpKind::kPushBack;
+      const std::string& arg = words[1];
+      const std::size_t dots = arg.find("..");
+      int from = 0;
+      int to = 0;
+      if (dots == std::string::npos) {
+        from = to = parse_int(arg);
+      } else {
+        from = parse_int(arg.substr(0, dots));
+        to = parse_int(arg.substr(dots + 2));
+      }
+      const std::uint64_t count =
+          static_cast<std::uint64_t>(std::max(from, to) - std::int64_t{std::min(from, to)}) + 1;
+      if (count > limits.max_elements) {
+        throw Refusal{"the range " + arg + " has " + str(count) +
+                      " values, more than --max-elements (" +
+                      str(limits.max_elements) + ")"};
+      }
+      if (len + count > limits.max_elements) {
+        throw Refusal{"that would make " + str(len + count) +
+                      " elements, more than --max-elements (" +
+                      str(limits.max_elements) + ")"};
+      }
+      const int step = from <= to ? 1 : -1;
+      for (std::int64_t v = from;; v += step) {
+        ops.push_back({kind, static_cast<int>(v), 0});
+        if (v == to) {
+          break;
+        }
+      }
+    } else if (name == "pop_front" || name == "pop_back") {
+      expect_arguments(words, 0, 1, "a count");
+      std::uint64_t count = 1;
+      if (words.size() == 2) {
+        count = parse_index(words[1], "the count must be at least 1");
+        if (count == 0) {
+          throw Refusal{"the count must be at least 1"};
+        }
+      }
+      need_elements();
+      if (count > len) {
+        throw Refusal{"the deque holds " + str(len) + " element" +
+                      (len == 1 ? "" : "s") + ", fewer than " + str(count) +
+                      "; nothing was removed"};
+      }
+      const OpKind kind =
+          name == "pop_front" ? OpKind::kPopFront : OpKind::kPopBack;
+      ops.assign(count, Operation{kind, 0, 0});
+    } else if (name == "front" || name == "back") {
+      expect_arguments(words, 0, 0, "");
+      need_elements();
+      once(name == "front" ? OpKind::kFront : OpKind::kBack);
+    } else if (name == "get") {
+      expect_arguments(words, 1, 1, "a position");
+      ops.push_back({OpKind::kGet, 0, position(words[1])});
+    } else if (name == "set") {
+      expect_arguments(words, 2, 2, "a position and a value");
+      const std::uint32_t pos = position(words[1]);
+      ops.push_back({OpKind::kSet, parse_int(words[2]), pos});
+    } else if (name == "size") {
+      once(OpKind::kSize);
+    } else if (name == "print") {
+      once(OpKind::kPrint);
+    } else if (name == "reset") {
+      once(OpKind::kReset);
+    } else {
+      throw Refusal{unknown_command(name)};
+    }
+    return ops;
+  }
+
+  void check_copies(std::uint64_t predicted) const {
+    if (on_queue() && predicted > limits.max_copies) {
+      throw Refusal{"it would make " + str(predicted) +
+                    " block copies on the queue store, more than "
+                    "--max-copies (" +
+                    str(limits.max_copies) + ")"};
+    }
+  }
+
+  // Runs `demo` on the shape first, for its cost and its largest size.
+  void check_demo(ShapeDeque& trial) const {
+    if (!shape.empty()) {
+      throw Refusal{"demo starts from an empty deque; type reset first"};
+    }
+    // The script is largest at the end of one of its stages: each stage
+    // pushes, then pops.
+    std::uint32_t peak = 0;
+    std::ostream discard(nullptr);
+    block_deque::run_demonstration(
+        trial, discard, [&](int /*stage*/, const ShapeDeque& q) {
+          peak = std::max(peak, q.size());
+        });
+    if (peak > limits.max_elements) {
+      throw Refusal{"demo needs " + str(peak) +
+                    " elements, more than --max-elements (" +
+                    str(limits.max_elements) + ")"};
+    }
+  }
+
+  void emit_refusal(int line_no, const std::string& command,
+                    const std::string& reason, StepSink& sink) const {
+    Step step;
+    step.line = line_no;
+    step.command = command;
+    if (on_list()) {
+      step.list = list.refused(reason);
+    }
+    if (on_queue()) {
+      step.queue = queue.refused(reason);
+    }
+    sink.step(step);
+  }
+
+  std::size_t run_ops(const std::vector<Operation>& ops, int line_no,
+                      const std::string& command, StepSink& sink) {
+    for (const Operation& op : ops) {
+      Step step;
+      step.line = line_no;
+      step.command = command;
+      step.operation = describe(op);
+      if (on_list()) {
+        step.list = list.apply(op);
+      }
+      if (on_queue()) {
+        step.queue = queue.apply(op);
+      }
+      sink.step(step);
+    }
+    return ops.size();
+  }
+
+  std::size_t run_demo(int line_no, const std::string& command,
+                       StepSink& sink) {
+    std::vector<std::pair<Operation, StoreStep>> on_list_steps;
+    std::vector<std::pair<Operation, StoreStep>> on_queue_steps;
+    if (on_list()) {
+      on_list_steps = record_demonstration(list);
+    }
+    if (on_queue()) {
+      on_queue_steps = record_demonstration(queue);
+    }
+    const std::size_t n = std::max(on_list_steps.size(), on_queue_steps.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      Step step;
+      step.line = line_no;
+      step.command = command;
+      if (on_list()) {
+        step.operation = describe(on_list_steps[i].first);
+        step.list = std::move(on_list_steps[i].second);
+      }
+      if (on_queue()) {
+        step.operation = describe(on_queue_steps[i].first);
+        step.queue = std::move(on_queue_steps[i].second);
+      }
+      sink.step(step);
+    }
+    return n;
+  }
+};
+
+Interpreter::Interpreter(Stores stores, Limits limits)
+    : impl_(new Impl{stores, limits, {}, {}, {}}) {}
+
+Interpreter::~Interpreter() = default;
+
+Stores Interpreter::stores() const { return impl_->stores; }
+
+std::uint32_t Interpreter::size() const { return impl_->shape.size(); }
+
+std::string Interpreter::broken_invariant() const {
+  for (const std::string& broken :
+       {impl_->list.deque().broken_invariant(),
+        impl_->queue.deque().broken_invariant(),
+        impl_->shape.broken_invariant()}) {
+    if (!broken.empty()) {
+      return broken;
+    }
+  }
+  if (impl_->list.deque().counters() != impl_->shape.counters() ||
+      impl_->queue.deque().counters() != impl_->shape.counters()) {
+    return "the stores' counters disagree";
+  }
+  return "";
+}
+
+LineResult Interpreter::run_line(std::string_view line, int line_no,
+                                 StepSink& sink) {
+  LineResult result;
+  std::string command;
+  try {
+    if (line.size() > kMaxLineLength) {
+      command = printable(line.substr(0, 20)) + "...";
+      throw Refusal{"the line is longer than " + str(kMaxLineLength) +
+                    " characters"};
+    }
+    const std::vector<std::string> words =
+        split_words(line.substr(0, line.find('#')));
+    if (words.empty()) {
+      return result;
+    }
+    for (const std::string& word : words) {
+      command += (command.empty() ? "" : " ") + word;
+    }
+    Impl& s = *impl_;
+    const std::string& name = words[0];
+    if (name == "help" || name == "quit") {
+      expect_arguments(words, 0, 0, "");
+      result.quit = name == "quit";
+      result.help = name == "help" ? help_text() : "";
+      return result;
+    }
+    ShapeDeque trial = s.shape;
+    const std::uint64_t copies_before = trial.block_store().copies();
+    if (name == "demo") {
+      expect_arguments(words, 0, 0, "");
+      s.check_demo(trial);
+      s.check_copies(trial.block_store().copies() - copies_before);
+      s.shape = trial;
+      result.steps = s.run_demo(line_no, command, sink);
+      return result;
+    }
+    const std::vector<Operation> ops = s.plan(words);
+    for (const Operation& op : ops) {
+      apply_to_shape(trial, op);
+    }
+    s.check_copies(trial.block_store().copies() - copies_before);
+    s.shape = trial;
+    result.steps = s.run_ops(ops, line_no, command, sink);
+  } catch (const Refusal& refusal) {
+    result.ok = false;
+    result.error = command + ": " + refusal.reason;
+    impl_->emit_refusal(line_no, command, refusal.reason, sink);
+  }
+  return result;
+}
+
+}  // namespace explore

@@ -1,0 +1,74 @@
+// The explorer's command language, run on the real list- and queue-backed
+// deques. One command a line; `#` starts a comment. Every operation a command
+// performs becomes one Step, handed to a StepSink as soon as it is done, so
+// a long script never has to be held in memory.
+//
+// A command is checked whole before anything runs: a bad argument, a broken
+// precondition or a cap exceeded refuses the command and leaves every deque
+// as it was. The engine's own assertions therefore never fire from input.
+
+#ifndef EXPLORE_INTERPRETER_H
+#define EXPLORE_INTERPRETER_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "explore/step.h"
+
+namespace explore {
+
+enum class Stores { kList, kQueue, kBoth };
+
+struct Limits {
+  std::uint32_t max_elements = 100000;
+  // Block copies the queue store may make for one command, as the cost model
+  // predicts them before the command runs.
+  std::uint64_t max_copies = 10000000;
+};
+
+// Lines longer than this are refused without being stored.
+constexpr std::size_t kMaxLineLength = 4096;
+
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void step(const Step& step) = 0;
+};
+
+struct LineResult {
+  bool ok = true;
+  bool quit = false;
+  std::string error;  // "command: reason" when !ok
+  std::string help;   // the text of `help`
+  std::size_t steps = 0;
+};
+
+class Interpreter {
+ public:
+  Interpreter(Stores stores, Limits limits);
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Runs one line of a script (line_no counts from 1). A refused command is
+  // also handed to the sink, as a step with no operation and the error.
+  LineResult run_line(std::string_view line, int line_no, StepSink& sink);
+
+  Stores stores() const;
+  std::uint32_t size() const;
+  // The first broken invariant of any deque, or "" when all hold.
+  std::string broken_invariant() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The text `help` prints.
+const char* help_text();
+
+}  // namespace explore
+
+#endif  // EXPLORE_INTERPRETER_H

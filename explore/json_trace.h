@@ -1,0 +1,38 @@
+// The step records as one JSON document, written as the steps come:
+//
+//   {"version": 1, "steps": [ {step}, {step}, ... ]}
+//
+// one step a line. The README documents every field.
+
+#ifndef EXPLORE_JSON_TRACE_H
+#define EXPLORE_JSON_TRACE_H
+
+#include <ostream>
+#include <string>
+
+#include "explore/interpreter.h"
+
+namespace explore {
+
+class JsonTrace : public StepSink {
+ public:
+  explicit JsonTrace(std::ostream& out);
+  void step(const Step& step) override;
+  // Closes the document. REQUIRES: called once, after the last step.
+  void finish();
+
+ private:
+  std::ostream& out_;
+  bool first_ = true;
+};
+
+// `text` as a JSON string literal, quotes included.
+std::string json_string(const std::string& text);
+
+// Runs a whole script and returns its trace: what the browser build calls.
+std::string trace_script(const std::string& script, Stores stores,
+                         Limits limits);
+
+}  // namespace explore
+
+#endif  // EXPLORE_JSON_TRACE_H

@@ -1,0 +1,230 @@
+#include "explore/text_view.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+namespace explore {
+namespace {
+
+constexpr const char* kHighlight = "\033[1;33m";  // bold yellow
+constexpr const char* kPlain = "\033[0m";
+
+std::string number_width(std::uint32_t value, std::size_t width) {
+  std::ostringstream text;
+  text << std::setw(static_cast<int>(width)) << value;
+  return text.str();
+}
+
+}  // namespace
+
+void TextView::Summary::add(const StoreStep& step) {
+  const std::uint32_t blocks = step.counters.num_blocks;
+  const StepChanges& c = step.changed;
+  const auto renumber = [&](int by) {
+    for (SlotRef& slot : slots) {
+      slot.block = static_cast<std::uint32_t>(static_cast<int>(slot.block) + by);
+    }
+    for (std::uint32_t& block : new_blocks) {
+      block = static_cast<std::uint32_t>(static_cast<int>(block) + by);
+    }
+  };
+  const auto forget = [&](auto gone) {
+    slots.erase(std::remove_if(slots.begin(), slots.end(),
+                               [&](const SlotRef& s) { return gone(s.block); }),
+                slots.end());
+    new_blocks.erase(
+        std::remove_if(new_blocks.begin(), new_blocks.end(), gone),
+        new_blocks.end());
+  };
+  if (c.block_added == "first") {
+    renumber(1);
+    new_blocks.push_back(0);
+  } else if (c.block_added == "last") {
+    new_blocks.push_back(blocks - 1);
+  }
+  if (c.block_discarded == "first") {
+    forget([](std::uint32_t block) { return block == 0; });
+    renumber(-1);
+  } else if (c.block_discarded == "last") {
+    forget([&](std::uint32_t block) { return block >= blocks; });
+  } else if (c.block_discarded == "all") {
+    forget([](std::uint32_t /*block*/) { return true; });
+  }
+  for (const SlotRef& slot : c.slots) {
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+      slots.push_back(slot);
+    }
+  }
+  for (const auto& counter : c.counters) {
+    const auto same_name = [&](const auto& known) {
+      return known.first == counter.first;
+    };
+    if (std::none_of(counters.begin(), counters.end(), same_name)) {
+      counters.push_back(counter);
+    }
+  }
+  cost += step.cost;
+  output += step.output;
+  last = step;
+  seen = true;
+}
+
+TextView::TextView(std::ostream& out, ViewOptions options)
+    : out_(out), options_(options) {}
+
+void TextView::step(const Step& step) {
+  if (step.operation.empty()) {
+    return;  // a refused command: the caller reports the error
+  }
+  ++steps_;
+  command_ = step.command;
+  if (options_.quiet) {
+    // Both stores read the same values; only their printers differ.
+    if (step.list && step.queue && step.list->output == step.queue->output) {
+      out_ << step.list->output;
+    } else {
+      for (const auto& store : step.stores()) {
+        out_ << store.second->output;
+      }
+    }
+    return;
+  }
+  if (step.list) {
+    list_.add(*step.list);
+  }
+  if (step.queue) {
+    queue_.add(*step.queue);
+  }
+}
+
+std::string TextView::mark(const std::string& text, bool changed) const {
+  if (!changed) {
+    return options_.colour ? text : text + " ";
+  }
+  return options_.colour ? kHighlight + text + kPlain : text + "*";
+}
+
+void TextView::draw(StoreKind kind, const Summary& s) const {
+  const StoreStep& last = s.last;
+  const block_deque::DequeCounters& c = last.counters;
+  out_ << store_name(kind) << " store";
+  if (!s.output.empty()) {
+    out_ << ", output:\n" << s.output;
+  } else {
+    out_ << ":\n";
+  }
+
+  std::size_t width = 1;
+  for (const BlockSnapshot& b : last.blocks) {
+    for (int v : b.values) {
+      width = std::max(width, std::to_string(v).size());
+    }
+  }
+  const std::size_t index_width =
+      std::to_string(c.num_blocks == 0 ? 0 : c.num_blocks - 1).size();
+  // "  block K  [" and then a cell per slot: a space, the value right
+  // aligned, and a column for the change marker.
+  const std::size_t prefix = 2 + 6 + index_width + 3;
+  const std::size_t cell = width + (options_.colour ? 1 : 2);
+  const auto caret = [&](std::uint32_t slot, const std::string& label) {
+    out_ << std::string(prefix + slot * cell + width, ' ') << "^ " << label
+         << "\n";
+  };
+
+  if (last.blocks.empty()) {
+    out_ << "  (no blocks)\n";
+  }
+  std::uint32_t expected = 0;
+  for (const BlockSnapshot& b : last.blocks) {
+    if (b.index != expected) {
+      out_ << "  \xE2\x80\xA6 " << b.index - expected << " full blocks "
+           << "\xE2\x80\xA6\n";
+    }
+    expected = b.index + 1;
+    out_ << "  block " << number_width(b.index, index_width) << "  [";
+    for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
+      const bool used = slot >= b.first && slot <= b.last;
+      std::ostringstream value;
+      value << std::setw(static_cast<int>(width));
+      if (used) {
+        value << b.values[slot - b.first];
+      } else {
+        value << ".";
+      }
+      const bool changed =
+          std::find(s.slots.begin(), s.slots.end(), SlotRef{b.index, slot}) !=
+          s.slots.end();
+      out_ << " " << mark(value.str(), changed);
+    }
+    out_ << "]";
+    if (std::find(s.new_blocks.begin(), s.new_blocks.end(), b.index) !=
+        s.new_blocks.end()) {
+      out_ << "  " << (options_.colour ? kHighlight + std::string("new") + kPlain
+                                       : std::string("(new)"));
+    }
+    out_ << "\n";
+    const bool head = b.index == 0;
+    const bool tail = b.index + 1 == c.num_blocks;
+    if (head) {
+      caret(c.head_pos, "head_pos " + std::to_string(c.head_pos));
+    }
+    if (tail) {
+      caret(c.tail_pos, "tail_pos " + std::to_string(c.tail_pos));
+    }
+  }
+  if (s.cost.blocks_discarded > 0) {
+    out_ << "  " << mark(std::to_string(s.cost.blocks_discarded) +
+                             (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
+                             " discarded",
+                         true)
+         << "\n";
+  }
+
+  out_ << " ";
+  const std::pair<const char*, std::uint32_t> counters[] = {
+      {"len", c.len},
+      {"num_blocks", c.num_blocks},
+      {"head_pos", c.head_pos},
+      {"tail_pos", c.tail_pos}};
+  for (const auto& [name, value] : counters) {
+    const auto was = std::find_if(
+        s.counters.begin(), s.counters.end(),
+        [&](const auto& changed) { return changed.first == name; });
+    const bool changed = was != s.counters.end();
+    out_ << " " << mark(std::string(name) + " " + std::to_string(value), changed);
+    if (changed) {
+      out_ << " (was " << was->second << ")";
+    }
+  }
+  out_ << "\n  cost: " << s.cost.blocks_walked << " blocks walked, "
+       << s.cost.block_copies << " block copies, " << s.cost.blocks_added
+       << " added, " << s.cost.blocks_discarded << " discarded\n";
+  out_ << "  rule: " << last.note << "\n";
+}
+
+void TextView::end_command() {
+  if (!options_.quiet && steps_ > 0) {
+    if (options_.echo) {
+      out_ << "> " << command_ << "\n";
+    }
+    if (steps_ > 1) {
+      out_ << steps_ << " operations; the rule is the last one's\n";
+    }
+    if (list_.seen) {
+      draw(StoreKind::kList, list_);
+    }
+    if (queue_.seen) {
+      draw(StoreKind::kQueue, queue_);
+    }
+    if (!options_.colour) {
+      out_ << "(* marks what changed)\n";
+    }
+    out_ << "\n";
+  }
+  steps_ = 0;
+  list_ = Summary();
+  queue_ = Summary();
+}
+
+}  // namespace explore
