@@ -130,7 +130,9 @@ std::ostream& operator<<(std::ostream& out, const ShapeDeque& q) {
   return out;
 }
 
-void apply_to_shape(ShapeDeque& q, const Operation& op) {
+// Applies op to the shape and returns the block copies it predicts.
+std::uint64_t apply_to_shape(ShapeDeque& q, const Operation& op) {
+  const std::uint64_t copies_before = q.block_store().copies();
   int value = op.value;
   switch (op.kind) {
     case OpKind::kPushFront:
@@ -155,13 +157,14 @@ void apply_to_shape(ShapeDeque& q, const Operation& op) {
       break;
     }
     case OpKind::kReset:
-      q = ShapeDeque();
-      break;
+      q = ShapeDeque();  // discarding blocks copies none
+      return 0;
     case OpKind::kFront:
     case OpKind::kBack:
     case OpKind::kSize:
       break;
   }
+  return q.block_store().copies() - copies_before;
 }
 
 // ---------------------------------------------------------------------------
@@ -989,9 +992,9 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
       return result;
     }
     ShapeDeque trial = s.shape;
-    const std::uint64_t copies_before = trial.block_store().copies();
     if (name == "demo") {
       expect_arguments(words, 0, 0, "");
+      const std::uint64_t copies_before = trial.block_store().copies();
       s.check_demo(trial);
       s.check_copies(trial.block_store().copies() - copies_before);
       s.shape = trial;
@@ -999,10 +1002,11 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
       return result;
     }
     const std::vector<Operation> ops = s.plan(words);
+    std::uint64_t copies = 0;
     for (const Operation& op : ops) {
-      apply_to_shape(trial, op);
+      copies += apply_to_shape(trial, op);
     }
-    s.check_copies(trial.block_store().copies() - copies_before);
+    s.check_copies(copies);
     s.shape = trial;
     result.steps = s.run_ops(ops, line_no, command, sink);
   } catch (const Refusal& refusal) {

@@ -10,6 +10,10 @@ namespace {
 constexpr const char* kHighlight = "\033[1;33m";  // bold yellow
 constexpr const char* kPlain = "\033[0m";
 
+std::string count(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string number_width(std::uint32_t value, std::size_t width) {
   std::ostringstream text;
   text << std::setw(static_cast<int>(width)) << value;
@@ -188,18 +192,21 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
       {"head_pos", c.head_pos},
       {"tail_pos", c.tail_pos}};
   for (const auto& [name, value] : counters) {
+    const std::string text = std::string(name) + " " + std::to_string(value);
     const auto was = std::find_if(
         s.counters.begin(), s.counters.end(),
         [&](const auto& changed) { return changed.first == name; });
-    const bool changed = was != s.counters.end();
-    out_ << " " << mark(std::string(name) + " " + std::to_string(value), changed);
-    if (changed) {
-      out_ << " (was " << was->second << ")";
+    if (was == s.counters.end() || was->second == value) {
+      out_ << " " << text;
+    } else {
+      out_ << " " << mark(text, true) << " (was " << was->second << ")";
     }
+    out_ << (name == counters[3].first ? "" : " ");
   }
-  out_ << "\n  cost: " << s.cost.blocks_walked << " blocks walked, "
-       << s.cost.block_copies << " block copies, " << s.cost.blocks_added
-       << " added, " << s.cost.blocks_discarded << " discarded\n";
+  out_ << "\n  cost: " << count(s.cost.blocks_walked, "block", "blocks")
+       << " walked, " << count(s.cost.block_copies, "block copy", "block copies")
+       << ", " << count(s.cost.blocks_added, "block", "blocks") << " added, "
+       << s.cost.blocks_discarded << " discarded\n";
   out_ << "  rule: " << last.note << "\n";
 }
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# deque-explore on a real terminal, driven through tmux: the hint and prompt,
+# one command drawn in colour, one error, NO_COLOR respected, and quit.
+# Usage: explore_interactive.sh PATH-TO-deque-explore
+set -euo pipefail
+explore=$1
+command -v tmux >/dev/null ||
+  { echo "tmux is missing: apt-get install tmux" >&2; exit 1; }
+
+socket="deque-explore-test-$$"
+tmux_() { tmux -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+
+# Waits until the pane shows $2 (a fixed string), or fails after 10 s.
+wait_for() {
+  local session=$1 text=$2
+  for _ in $(seq 100); do
+    tmux_ capture-pane -p -e -t "$session" | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  echo "never saw '$text' in session $session; the screen was:" >&2
+  tmux_ capture-pane -p -t "$session" >&2
+  exit 1
+}
+
+run_session() { # name, environment for the program
+  tmux_ new-session -d -s "$1" -x 120 -y 60 "env $2 $explore; sleep 30"
+  wait_for "$1" "type help for the commands, quit to leave."
+  wait_for "$1" "deque>"
+  tmux_ send-keys -t "$1" "push_back 1..3" Enter
+  wait_for "$1" "tail_pos 2"
+}
+
+highlight=$'\e[33m'  # tmux re-encodes bold yellow as \e[1m\e[33m
+run_session colour "TERM=xterm-256color"
+tmux_ capture-pane -p -e -t colour | grep -qF "$highlight" ||
+  { echo "no colour on a terminal" >&2; exit 1; }
+tmux_ send-keys -t colour "pop_front 9" Enter
+wait_for colour "pop_front 9: the deque holds 3 elements, fewer than 9; nothing was removed"
+tmux_ send-keys -t colour "quit" Enter
+# The program has ended when the pane's command is the trailing sleep.
+for _ in $(seq 100); do
+  [ "$(tmux_ display -p -t colour '#{pane_current_command}')" = sleep ] && break
+  sleep 0.1
+done
+[ "$(tmux_ display -p -t colour '#{pane_current_command}')" = sleep ] ||
+  { echo "quit did not end the program" >&2; exit 1; }
+
+run_session plain "TERM=xterm-256color NO_COLOR=1"
+if tmux_ capture-pane -p -e -t plain | grep -qF "$highlight"; then
+  echo "colour despite NO_COLOR" >&2
+  exit 1
+fi
+tmux_ capture-pane -p -t plain | grep -qF "len 3* (was 0)" ||
+  { echo "no plain change marker under NO_COLOR" >&2; exit 1; }
+echo "interactive session: prompt, colour, error, NO_COLOR and quit all behave"

@@ -1,0 +1,370 @@
+// The explorer: its interpreter in-process (refusals, measured costs, the
+// demonstration's steps) and the deque-explore program as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explore/interpreter.h"
+#include "explore/json_trace.h"
+#include "run_program.h"
+
+namespace deque_test {
+namespace {
+
+using explore::Interpreter;
+using explore::Limits;
+using explore::Step;
+using explore::Stores;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Recorder : explore::StepSink {
+  std::vector<Step> steps;
+  void step(const Step& step) override { steps.push_back(step); }
+};
+
+// Runs each line of `script`, failing the test on any refusal.
+std::vector<Step> run(Interpreter& interpreter, const std::string& script) {
+  Recorder recorder;
+  std::istringstream lines(script);
+  int line_no = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const explore::LineResult result =
+        interpreter.run_line(line, ++line_no, recorder);
+    EXPECT_TRUE(result.ok) << line << ": " << result.error;
+  }
+  return recorder.steps;
+}
+
+// Everything a user can see of both deques, read without changing them.
+std::string visible_state(Interpreter& interpreter) {
+  Recorder recorder;
+  interpreter.run_line("print", 0, recorder);
+  std::ostringstream state;
+  for (const auto& [kind, store] : recorder.steps.at(0).stores()) {
+    const block_deque::DequeCounters& c = store->counters;
+    state << explore::store_name(kind) << " " << c.len << " " << c.num_blocks
+          << " " << c.head_pos << " " << c.tail_pos << "\n"
+          << store->output;
+  }
+  return state.str();
+}
+
+struct Refused {
+  const char* setup;
+  const char* line;
+  const char* error;
+};
+
+class ExploreRefusalTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
+  const Refused& bad = GetParam();
+  Interpreter interpreter(Stores::kBoth, Limits{50, 300});
+  run(interpreter, bad.setup);
+  const std::string before = visible_state(interpreter);
+
+  Recorder recorder;
+  const explore::LineResult result = interpreter.run_line(bad.line, 7, recorder);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, bad.error);
+  // The refusal is a step of its own, on every store, with no operation.
+  ASSERT_EQ(recorder.steps.size(), 1u);
+  EXPECT_EQ(recorder.steps[0].line, 7);
+  EXPECT_TRUE(recorder.steps[0].operation.empty());
+  for (const auto& store : recorder.steps[0].stores()) {
+    EXPECT_NE(result.error.find(store.second->error), std::string::npos);
+  }
+  EXPECT_EQ(visible_state(interpreter), before);
+  EXPECT_EQ(interpreter.broken_invariant(), "");
+}
+
+// Limits: 50 elements, 300 queue block copies per command.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExploreRefusalTest,
+    ::testing::Values(
+        Refused{"", "pusj_back 3",
+                "pusj_back 3: unknown command \"pusj_back\"; did you mean "
+                "\"push_back\"?"},
+        Refused{"", "frobnicate",
+                "frobnicate: unknown command \"frobnicate\"; type help for "
+                "the commands"},
+        Refused{"", "push_back",
+                "push_back: push_back needs a value (an int, or a range "
+                "A..B)"},
+        Refused{"", "push_back 1 2",
+                "push_back 1 2: push_back takes a value (an int, or a range "
+                "A..B), nothing more"},
+        Refused{"", "push_front x1",
+                "push_front x1: \"x1\" is not a number"},
+        Refused{"", "push_back 1..z",
+                "push_back 1..z: \"z\" is not a number"},
+        Refused{"", "push_back 2147483648",
+                "push_back 2147483648: 2147483648 is outside int "
+                "(-2147483648..2147483647)"},
+        Refused{"", "push_front -99999999999999999999",
+                "push_front -99999999999999999999: -99999999999999999999 is "
+                "outside int (-2147483648..2147483647)"},
+        Refused{"", "push_back 1..51",
+                "push_back 1..51: the range 1..51 has 51 values, more than "
+                "--max-elements (50)"},
+        Refused{"push_back 1..45", "push_front 5..0",
+                "push_front 5..0: that would make 51 elements, more than "
+                "--max-elements (50)"},
+        Refused{"push_back 1..5", "get 5",
+                "get 5: position 5 is outside the deque (positions 0..4)"},
+        Refused{"push_back 1..5", "set -1 0",
+                "set -1 0: position -1 is outside the deque (positions 0..4)"},
+        Refused{"", "get 0",
+                "get 0: position 0 is outside the deque (it is empty)"},
+        Refused{"push_back 1..5", "set 2", "set 2: set needs a position and a value"},
+        Refused{"", "pop_front", "pop_front: the deque is empty"},
+        Refused{"", "back", "back: the deque is empty"},
+        Refused{"push_back 1", "front 2", "front 2: front takes no argument"},
+        Refused{"push_back 1..3", "pop_back 4",
+                "pop_back 4: the deque holds 3 elements, fewer than 4; "
+                "nothing was removed"},
+        Refused{"push_back 1..3", "pop_front 0",
+                "pop_front 0: the count must be at least 1"},
+        Refused{"push_back 1", "demo",
+                "demo: demo starts from an empty deque; type reset first"},
+        // Five blocks: each of the 35 positions beyond the first block
+        // rotates all five blocks out and back, 35 x 2 x 5 copies.
+        Refused{"push_back 1..45", "print",
+                "print: it would make 350 block copies on the queue store, "
+                "more than --max-copies (300)"}));
+
+TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
+  // push_front onto full blocks adds a block in front each ten pushes,
+  // rotating the whole queue: the cap refuses the command whole.
+  // Ten full blocks: the first push_front adds an eleventh in front, 2 x 10
+  // + 1 copies; the other nine push into it.
+  Interpreter interpreter(Stores::kQueue, Limits{1000, 20});
+  run(interpreter, "push_back 0..99");
+  Recorder recorder;
+  const explore::LineResult result =
+      interpreter.run_line("push_front 0..9", 2, recorder);
+  EXPECT_EQ(result.error,
+            "push_front 0..9: it would make 21 block copies on the queue "
+            "store, more than --max-copies (20)");
+  EXPECT_EQ(interpreter.size(), 100u);
+  EXPECT_TRUE(recorder.steps.at(0).operation.empty());
+  // The list store has no copies to cap.
+  Interpreter on_list(Stores::kList, Limits{1000, 20});
+  run(on_list, "push_back 0..99\npush_front 0..9");
+  EXPECT_EQ(on_list.size(), 110u);
+}
+
+TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
+  Interpreter interpreter(Stores::kBoth, Limits{});
+  const std::vector<Step> steps =
+      run(interpreter, "push_front -8..-1   # as the demonstration does\n"
+                       "\n# nothing here\npop_back 3");
+  ASSERT_EQ(steps.size(), 11u);
+  EXPECT_EQ(steps[0].operation, "push_front -8");
+  EXPECT_EQ(steps[7].operation, "push_front -1");
+  EXPECT_EQ(steps[7].command, "push_front -8..-1");
+  EXPECT_EQ(steps[8].operation, "pop_back");
+  EXPECT_EQ(steps[8].line, 4);
+  EXPECT_EQ(steps[7].list->blocks.at(0).values,
+            (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8}));
+  EXPECT_EQ(steps[7].list->note,
+            "head_pos was 3, so the value goes in slot 2 of the first block; "
+            "head_pos becomes 2");
+  EXPECT_EQ(steps[0].queue->note,
+            "head_pos was 0, so a block is added before the first; head_pos "
+            "becomes 9");
+}
+
+TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
+  Interpreter interpreter(Stores::kBoth, Limits{});
+  const std::vector<Step> steps = run(interpreter, "demo");
+  // 36 pushes, then the first print.
+  const Step& print = steps.at(36);
+  ASSERT_EQ(print.operation, "print");
+  const block_deque::DequeCounters initial_fill{36, 5, 5, 0};
+  EXPECT_EQ(steps.at(35).list->counters, initial_fill);
+  EXPECT_EQ(print.queue->cost.block_copies, 310u);  // (36 - 5) x 2 x 5
+  EXPECT_EQ(print.list->cost.block_copies, 0u);
+  EXPECT_EQ(print.list->output.rfind("The initial Q:\n-14  -15", 0), 0u);
+
+  // Reads beyond the first block: 2 x num_blocks copies on the queue, as
+  // many links walked on the list as the block's number.
+  int beyond_first = 0;
+  for (const Step& step : steps) {
+    if (step.operation.rfind("get ", 0) != 0) {
+      continue;
+    }
+    const std::uint32_t pos = static_cast<std::uint32_t>(
+        std::stoul(step.operation.substr(4)));
+    const block_deque::DequeCounters& c = step.queue->counters;
+    const std::uint32_t block = (pos + c.head_pos) / 10;
+    SCOPED_TRACE(step.operation);
+    EXPECT_EQ(step.queue->cost.block_copies, block == 0 ? 0 : 2 * c.num_blocks);
+    EXPECT_EQ(step.list->cost.blocks_walked, block);
+    beyond_first += block == 0 ? 0 : 1;
+  }
+  EXPECT_EQ(beyond_first, 15);
+
+  // Every character of the transcript belongs to exactly one step.
+  std::string transcript;
+  for (const Step& step : steps) {
+    transcript += step.list->output;
+  }
+  EXPECT_EQ(transcript, read_file(std::string(DEQUE_TEST_DATA_DIR) +
+                                  "/list-demo.txt"));
+  EXPECT_EQ(interpreter.size(), 0u);
+}
+
+TEST(ExploreTest, ChangesNameTheSlotsBlocksAndCounters) {
+  Interpreter interpreter(Stores::kQueue, Limits{});
+  const std::vector<Step> steps =
+      run(interpreter, "push_back 0..9\npush_back 10\nset 3 7\npop_front");
+  const explore::StepChanges& added = steps.at(10).queue->changed;
+  EXPECT_EQ(added.block_added, "last");
+  ASSERT_EQ(added.slots.size(), 1u);
+  EXPECT_EQ(added.slots[0], (explore::SlotRef{1, 0}));
+  EXPECT_EQ(added.counters,
+            (std::vector<std::pair<std::string, std::uint32_t>>{
+                {"len", 10}, {"num_blocks", 1}, {"tail_pos", 9}}));
+  const explore::StepChanges& set = steps.at(11).queue->changed;
+  EXPECT_EQ(set.slots.at(0), (explore::SlotRef{0, 3}));
+  EXPECT_TRUE(set.counters.empty());
+  EXPECT_EQ(steps.at(11).queue->blocks.at(0).values.at(3), 7);
+  EXPECT_EQ(steps.at(12).queue->changed.block_discarded, "");
+}
+
+TEST(ExploreTest, LongDequesKeepEachSnapshotSmall) {
+  Interpreter interpreter(Stores::kList, Limits{});
+  const std::vector<Step> steps = run(interpreter, "push_back 0..999\nget 555");
+  const std::vector<explore::BlockSnapshot>& blocks = steps.back().list->blocks;
+  std::vector<std::uint32_t> shown;
+  for (const explore::BlockSnapshot& b : blocks) {
+    shown.push_back(b.index);
+  }
+  EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 2, 55, 97, 98, 99}));
+  EXPECT_EQ(blocks.at(3).values.at(5), 555);
+}
+
+TEST(ExploreTest, JsonStringsEscapeEverythingButPrintableAscii) {
+  EXPECT_EQ(explore::json_string("a\"b\\c\nd\x1b\x7f"),
+            "\"a\\\"b\\\\c\\nd\\u001b\\u007f\"");
+}
+
+TEST(ExploreTest, CommandsAreEchoedAsPrintableAsciiOnly) {
+  Interpreter interpreter(Stores::kList, Limits{});
+  Recorder recorder;
+  const explore::LineResult result =
+      interpreter.run_line("push\x1b[2J_back 1", 1, recorder);
+  EXPECT_EQ(result.error.find('\x1b'), std::string::npos);
+  EXPECT_EQ(recorder.steps.at(0).command, "push?[2J_back 1");
+  const std::string too_long(explore::kMaxLineLength + 1, 'x');
+  EXPECT_FALSE(interpreter.run_line(too_long, 2, recorder).ok);
+}
+
+// ---------------------------------------------------------------------------
+// The program.
+
+std::string explore_data(const std::string& name) {
+  return std::string(DEQUE_TEST_DATA_DIR) + "/explore/" + name;
+}
+
+struct Golden {
+  const char* script;
+  int status;
+};
+
+class ExploreGoldenTest : public ::testing::TestWithParam<Golden> {};
+
+TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
+  const std::string name = GetParam().script;
+  const ProgramRun run = run_program(
+      DEQUE_EXPLORE, {"--color=never", explore_data(name + ".script")});
+  EXPECT_EQ(run.out, read_file(explore_data(name + ".txt")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ExploreGoldenTest,
+                         ::testing::Values(Golden{"every-command", 0},
+                                           Golden{"demo", 0},
+                                           Golden{"long-deque", 0}),
+                         [](const auto& info) {
+                           std::string name = info.param.script;
+                           name.erase(std::remove(name.begin(), name.end(), '-'),
+                                      name.end());
+                           return name;
+                         });
+
+TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
+  for (const char* store : {"list", "queue"}) {
+    SCOPED_TRACE(store);
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE, {"--store", store, "--quiet"}, "demo\n");
+    EXPECT_EQ(run.out, read_file(std::string(DEQUE_TEST_DATA_DIR) + "/" +
+                                 store + "-demo.txt"));
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST(ExploreProgramTest, AScriptGoesOnAfterAnErrorAndExitsOne) {
+  const ProgramRun run = run_program(
+      DEQUE_EXPLORE, {"--quiet"}, "push_back 1..3\npop_front 9\nback\n");
+  EXPECT_EQ(run.out, "3\n");
+  EXPECT_EQ(run.err,
+            "line 2: pop_front 9: the deque holds 3 elements, fewer than 9; "
+            "nothing was removed\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
+  const std::string script = "push_back 1\n";
+  const auto has_escape = [&](std::vector<std::string> args) {
+    return run_program(DEQUE_EXPLORE, args, script).out.find('\x1b') !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(has_escape({"--color=always"}));
+  EXPECT_FALSE(has_escape({"--color=never"}));
+  EXPECT_FALSE(has_escape({}));  // not a terminal
+}
+
+TEST(ExploreProgramTest, JsonTraceHasOneStepPerOperation) {
+  const ProgramRun run =
+      run_program(DEQUE_EXPLORE, {"--json", "--store", "queue"},
+                  "push_back 1..2\nget 9\n");
+  EXPECT_EQ(run.out.rfind("{\"version\": 1, \"steps\": [\n{\"line\": 1, "
+                          "\"command\": \"push_back 1..2\", \"operation\": "
+                          "\"push_back 1\", \"stores\": {\"queue\": "
+                          "{\"counters\": {\"len\": 1,",
+                          0),
+            0u)
+      << run.out;
+  EXPECT_NE(run.out.find("{\"line\": 2, \"command\": \"get 9\", "
+                         "\"operation\": null"),
+            std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\n]}\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(ExploreProgramTest, BadOptionsAreRefusedWithUsage) {
+  const ProgramRun run = run_program(DEQUE_EXPLORE, {"--store", "tree"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("--store"), std::string::npos) << run.err;
+  const ProgramRun version = run_program(DEQUE_EXPLORE, {"--version"});
+  EXPECT_EQ(version.out.rfind("deque-explore ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace deque_test
