@@ -114,7 +114,7 @@ class ShapeStore {
   std::uint64_t copies() const { return copies_; }
 
  private:
-  std::uint64_t n_ = 0;
+  std::size_t n_ = 0;
   mutable std::uint64_t copies_ = 0;
   // Every slot of every block: values written here are never read back.
   mutable ShapeBlock scratch_;
@@ -826,7 +826,7 @@ struct Interpreter::Impl {
       }
       const OpKind kind =
           name == "pop_front" ? OpKind::kPopFront : OpKind::kPopBack;
-      ops.assign(count, Operation{kind, 0, 0});
+      ops.assign(static_cast<std::size_t>(count), Operation{kind, 0, 0});
     } else if (name == "front" || name == "back") {
       expect_arguments(words, 0, 0, "");
       need_elements();

@@ -191,8 +191,10 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
       {"num_blocks", c.num_blocks},
       {"head_pos", c.head_pos},
       {"tail_pos", c.tail_pos}};
-  for (const auto& [name, value] : counters) {
-    const std::string text = std::string(name) + " " + std::to_string(value);
+  for (const auto& counter : counters) {
+    const std::string name = counter.first;
+    const std::uint32_t value = counter.second;
+    const std::string text = name + " " + std::to_string(value);
     const auto was = std::find_if(
         s.counters.begin(), s.counters.end(),
         [&](const auto& changed) { return changed.first == name; });
@@ -201,7 +203,7 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
     } else {
       out_ << " " << mark(text, true) << " (was " << was->second << ")";
     }
-    out_ << (name == counters[3].first ? "" : " ");
+    out_ << (&counter == &counters[3] ? "" : " ");
   }
   out_ << "\n  cost: " << count(s.cost.blocks_walked, "block", "blocks")
        << " walked, " << count(s.cost.block_copies, "block copy", "block copies")

@@ -49,3 +49,28 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t /*size*/) noexcept {
   operator delete(p);
 }
+
+// Every other form shares the header, so that whichever form allocated a
+// block, any form may free it (a runtime may supply its own nothrow forms
+// otherwise, as the sanitizers do).
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t /*size*/) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept {
+  operator delete(p);
+}

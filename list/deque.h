@@ -11,6 +11,7 @@
 #define LIST_DEQUE_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <iterator>
@@ -42,7 +43,7 @@ class ListBlockStore {
   // Walks k nodes from the first block. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const {
     links_walked_ += k;
-    return *std::next(blocks.begin(), k);
+    return *std::next(blocks.begin(), static_cast<std::ptrdiff_t>(k));
   }
   std::size_t size() const { return blocks.size(); }
 

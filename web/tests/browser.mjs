@@ -1,0 +1,44 @@
+// Opens the explorer page in Debian's chromium, headless, with no network:
+// shared by the browser tests and the page benchmark.
+import { existsSync } from 'node:fs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import path from 'node:path';
+
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  throw new Error('playwright-core is missing: run npm ci in the project folder');
+}
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const PAGE = process.env.DEQUE_EXPLORER_PAGE || path.join(root, 'docs/explorer/index.html');
+export const PAGE_URL = pathToFileURL(PAGE).href;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+export async function launch() {
+  if (!existsSync(CHROMIUM)) {
+    throw new Error(`${CHROMIUM} is missing: apt-get install chromium`);
+  }
+  // Chromium's own background traffic is switched off: this machine has no
+  // network, and the page must need none.
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A page that records every request and every console error it makes.
+export async function open(browser, hash = '', viewport = { width: 1280, height: 720 }) {
+  const page = await browser.newPage({ viewport });
+  const seen = { requests: [], errors: [] };
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('console', (message) => {
+    if (message.type() === 'error') seen.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.errors.push(String(error)));
+  await page.goto(PAGE_URL + hash);
+  await page.waitForSelector('body[data-ready="true"]');
+  return { page, seen };
+}

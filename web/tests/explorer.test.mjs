@@ -1,0 +1,138 @@
+// The explorer page in a real browser: the committed page, as a user opens
+// it from a clone. Run by CTest (web.browser) and by `npm test`.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { PAGE_URL, launch, open } from './browser.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+// The page may load itself and data: URLs (the inlined engine), nothing else.
+function assertStayedHome(seen) {
+  const away = seen.requests.filter((url) => !url.startsWith(PAGE_URL.split('#')[0]) && !url.startsWith('data:'));
+  assert.deepEqual(away, [], 'requests left the page');
+  assert.deepEqual(seen.errors, [], 'console errors');
+}
+
+const text = (page, selector) => page.locator(selector).textContent();
+const where = (page) => text(page, '#where');
+
+// What the native program writes for `deque-explore --json`.
+function nativeJson(script) {
+  const program = process.env.DEQUE_EXPLORE;
+  assert.ok(program, 'set DEQUE_EXPLORE to the deque-explore program (CTest does)');
+  try {
+    return execFileSync(program, ['--json'], { input: script }).toString();
+  } catch (failed) {
+    return failed.stdout.toString();  // a script with an error exits 1
+  }
+}
+
+// The step records of the native program, the reference for the page.
+function nativeTrace(script) {
+  return JSON.parse(nativeJson(script)).steps.filter((s) => s.operation !== null);
+}
+
+describe('explorer page', () => {
+  test('#step=36 shows the initial fill: five blocks, head_pos 5, tail_pos 0', async () => {
+    const { page, seen } = await open(browser, '#step=36');
+    for (const store of ['list', 'queue']) {
+      const panel = `[data-store="${store}"]`;
+      assert.equal(await page.locator(`${panel} [data-block]`).count(), 5, store);
+      assert.equal(await text(page, `${panel} [data-counter="len"]`), '36');
+      assert.equal(await text(page, `${panel} [data-counter="num_blocks"]`), '5');
+      assert.equal(await text(page, `${panel} [data-counter="head_pos"]`), '5');
+      assert.equal(await text(page, `${panel} [data-counter="tail_pos"]`), '0');
+    }
+    assertStayedHome(seen);
+  });
+
+  test("the queue store's running copies and the list's walks match the step records", async () => {
+    const ops = nativeTrace('demo\n');
+    const { page, seen } = await open(browser);
+    assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
+    for (const n of [0, 36, 37, 49, 100, ops.length]) {
+      await page.evaluate((step) => { location.hash = `step=${step}`; }, n);
+      await page.waitForFunction((step) => document.querySelector('#seek').value === String(step), n);
+      const sum = (store, cost) => ops.slice(0, n).reduce((total, s) => total + s.stores[store].cost[cost], 0);
+      assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(sum('queue', 'block_copies')), `copies at ${n}`);
+      assert.equal(await text(page, '[data-store="list"] [data-total="blocks_walked"]'), String(sum('list', 'blocks_walked')), `walks at ${n}`);
+    }
+    // After the first print: (36 - 5) x 2 x 5 copies, measured.
+    await page.evaluate(() => { location.hash = 'step=37'; });
+    await page.waitForFunction(() => document.querySelector('#where').textContent.startsWith('Step 37 '));
+    assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(17 + 310));
+    assertStayedHome(seen);
+  });
+
+  test('the keys and the deep link land on the right step', async () => {
+    const { page, seen } = await open(browser, '#step=40');
+    assert.match(await where(page), /^Step 40 of 155: get 0 \(line 1: demo\)$/);
+    await page.keyboard.press('ArrowRight');
+    assert.match(await where(page), /^Step 41 /);
+    assert.match(page.url(), /#step=41$/);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    assert.match(await where(page), /^Step 39 /);
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 155 of 155/);
+    await page.keyboard.press('ArrowRight');  // stays at the end
+    assert.match(await where(page), /^Step 155 /);
+    await page.keyboard.press('Home');
+    assert.match(await where(page), /^Step 0 of 155/);
+    assert.equal(await text(page, '[data-store="list"] [data-counter="tail_pos"]'), '9');
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => document.querySelector('#seek').value !== '0');
+    await page.keyboard.press(' ');
+    const paused = await page.locator('#seek').inputValue();
+    await page.waitForTimeout(700);
+    assert.equal(await page.locator('#seek').inputValue(), paused, 'Space pauses');
+    assert.match(page.url(), new RegExp(`#step=${paused}$`));
+    assertStayedHome(seen);
+  });
+
+  test('a typed script with an error shows it on its line and runs the rest', async () => {
+    const { page, seen } = await open(browser);
+    await page.fill('#editor', 'push_back 1..3\npop_front 9\nback\n');
+    await page.click('#run');
+    const bad = page.locator('#listing li[data-line="2"]');
+    assert.match(await bad.getAttribute('class'), /error/);
+    assert.match(await bad.textContent(), /the deque holds 3 elements, fewer than 9; nothing was removed/);
+    assert.doesNotMatch(await page.locator('#listing li[data-line="3"]').getAttribute('class') ?? '', /error/);
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 4 of 4: back \(line 3: back\)/);
+    assert.match(await text(page, '[data-store="list"] .output .current'), /^3\n$/);
+    // The link carries the script: opened afresh, it lands on the same step.
+    const shared = await browser.newPage();
+    await shared.goto(page.url());
+    await shared.waitForSelector('body[data-ready="true"]');
+    assert.match(await where(shared), /^Step 4 of 4: back/);
+    assert.equal(await text(shared, '[data-store="queue"] [data-counter="len"]'), '3');
+    await shared.close();
+    assertStayedHome(seen);
+  });
+
+  test("the page's engine writes the native program's JSON, byte for byte", async () => {
+    const { page, seen } = await open(browser);
+    const scripts = ['demo\n', readFileSync(new URL('../../tests/data/explore/every-command.script', import.meta.url), 'utf8'),
+      'push_back 1..30\nget 25\npop_front 99\nset 3 x\nprint\n'];
+    for (const script of scripts) {
+      const inPage = await page.evaluate(async (text) => {
+        const engine = await createExplorer();  // eslint-disable-line no-undef
+        return engine.ccall('explore_run', 'string', ['string', 'string'], [text, 'both']);
+      }, script);
+      assert.equal(inPage, nativeJson(script), script);
+    }
+    assertStayedHome(seen);
+  });
+
+  test('is readable at phone width', async () => {
+    const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen`);
+    assertStayedHome(seen);
+  });
+});
