@@ -11,8 +11,8 @@
 #include <streambuf>
 #include <string>
 
-#include "instrument/allocation_counter.h"
 #include "bench/design_floor.h"
+#include "instrument/allocation_counter.h"
 #include "list/deque.h"
 #include "queue/deque4.h"
 

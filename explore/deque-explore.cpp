@@ -53,9 +53,7 @@ bool colour_wanted(const std::string& when) {
          (no_colour == nullptr || *no_colour == '\0');
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app{
       "Runs deque commands on the list- and queue-backed deques and shows "
       "each store's blocks, counters and measured costs after every command. "
@@ -107,8 +105,7 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& in = script.empty() ? std::cin : file;
-  const bool interactive =
-      script.empty() && !json && isatty(STDIN_FILENO) != 0;
+  const bool interactive = script.empty() && !json && isatty(STDIN_FILENO) != 0;
 
   std::unique_ptr<explore::JsonTrace> trace;
   std::unique_ptr<explore::TextView> view;
@@ -118,7 +115,8 @@ int main(int argc, char** argv) {
     sink = trace.get();
   } else {
     view = std::make_unique<explore::TextView>(
-        std::cout, explore::ViewOptions{colour_wanted(colour), quiet, !interactive});
+        std::cout,
+        explore::ViewOptions{colour_wanted(colour), quiet, !interactive});
     sink = view.get();
   }
 
@@ -174,4 +172,17 @@ int main(int argc, char** argv) {
   }
   std::cout.flush();
   return failed && !interactive ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // Only running out of memory or a broken stream can get here: the
+    // interpreter refuses every bad command itself.
+    std::cerr << "deque-explore: " << e.what() << "\n";
+    return 2;
+  }
 }

@@ -40,7 +40,7 @@ enum class OpKind {
 
 struct Operation {
   OpKind kind = OpKind::kSize;
-  int value = 0;           // pushed or written
+  int value = 0;          // pushed or written
   std::uint32_t pos = 0;  // read or written
 };
 
@@ -282,11 +282,10 @@ std::string explain(StoreKind kind, const Operation& op,
                     const DequeCounters& before, const DequeCounters& after,
                     const StepCost& cost) {
   const std::string rotation =
-      cost.block_copies > 1
-          ? "; the queue rotates every block to do it, " +
-                str(cost.block_copies) + " block copies"
-          : "";
-  const std::string emptied =
+      cost.block_copies > 1 ? "; the queue rotates every block to do it, " +
+                                  str(cost.block_copies) + " block copies"
+                            : "";
+  std::string emptied =
       "that was the last element, so its block is discarded and the counters "
       "start again: head_pos 0, tail_pos 9";
   switch (op.kind) {
@@ -329,8 +328,8 @@ std::string explain(StoreKind kind, const Operation& op,
       return "the last element leaves slot " + str(before.tail_pos) +
              "; tail_pos becomes " + str(after.tail_pos);
     case OpKind::kFront:
-      return "the first element is in slot head_pos = " +
-             str(before.head_pos) + " of the first block";
+      return "the first element is in slot head_pos = " + str(before.head_pos) +
+             " of the first block";
     case OpKind::kBack:
       return "the last element is in slot tail_pos = " + str(before.tail_pos) +
              " of the last block";
@@ -351,7 +350,8 @@ std::string explain(StoreKind kind, const Operation& op,
       }
       return "the queue printer reads every position through operator[]; "
              "each of the " +
-             str(before.len - std::min(before.len, BLOCK_SIZE - before.head_pos)) +
+             str(before.len -
+                 std::min(before.len, BLOCK_SIZE - before.head_pos)) +
              " positions beyond the first block rotates the whole queue, " +
              str(cost.block_copies) + " block copies in all";
     case OpKind::kReset:
@@ -383,8 +383,8 @@ class StoreSession {
     step.counters = q_.counters();
     const DequeCounters& after = step.counters;
     const std::size_t blocks_after = q_.block_store().size();
-    step.cost.blocks_walked =
-        op.kind == OpKind::kReset ? 0
+    step.cost.blocks_walked = op.kind == OpKind::kReset
+                                  ? 0
                                   : Probe<Deque>::walked(q_) - walked_before;
     step.cost.block_copies = used.block_arrays;
     step.cost.blocks_added =
@@ -412,8 +412,7 @@ class StoreSession {
         break;
     }
     if (step.cost.blocks_added > 0) {
-      changed.block_added =
-          op.kind == OpKind::kPushFront ? "first" : "last";
+      changed.block_added = op.kind == OpKind::kPushFront ? "first" : "last";
     }
     if (step.cost.blocks_discarded > 0) {
       changed.block_discarded = op.kind == OpKind::kReset      ? "all"
@@ -592,8 +591,10 @@ struct CommandInfo {
 };
 
 constexpr std::array<CommandInfo, 14> kCommands{{
-    {"push_front", "push_front V     V, or each of A..B in turn, before the first"},
-    {"push_back", "push_back V      V, or each of A..B in turn, after the last"},
+    {"push_front",
+     "push_front V     V, or each of A..B in turn, before the first"},
+    {"push_back",
+     "push_back V      V, or each of A..B in turn, after the last"},
     {"pop_front", "pop_front [N]    remove the first element (N times)"},
     {"pop_back", "pop_back [N]     remove the last element (N times)"},
     {"front", "front            read the first element"},
@@ -791,7 +792,9 @@ struct Interpreter::Impl {
         to = parse_int(arg.substr(dots + 2));
       }
       const std::uint64_t count =
-          static_cast<std::uint64_t>(std::max(from, to) - std::int64_t{std::min(from, to)}) + 1;
+          static_cast<std::uint64_t>(std::max(from, to) -
+                                     std::int64_t{std::min(from, to)}) +
+          1;
       if (count > limits.max_elements) {
         throw Refusal{"the range " + arg + " has " + str(count) +
                       " values, more than --max-elements (" +
@@ -868,10 +871,10 @@ struct Interpreter::Impl {
     // pushes, then pops.
     std::uint32_t peak = 0;
     std::ostream discard(nullptr);
-    block_deque::run_demonstration(
-        trial, discard, [&](int /*stage*/, const ShapeDeque& q) {
-          peak = std::max(peak, q.size());
-        });
+    block_deque::run_demonstration(trial, discard,
+                                   [&](int /*stage*/, const ShapeDeque& q) {
+                                     peak = std::max(peak, q.size());
+                                   });
     if (peak > limits.max_elements) {
       throw Refusal{"demo needs " + str(peak) +
                     " elements, more than --max-elements (" +
@@ -950,10 +953,9 @@ Stores Interpreter::stores() const { return impl_->stores; }
 std::uint32_t Interpreter::size() const { return impl_->shape.size(); }
 
 std::string Interpreter::broken_invariant() const {
-  for (const std::string& broken :
-       {impl_->list.deque().broken_invariant(),
-        impl_->queue.deque().broken_invariant(),
-        impl_->shape.broken_invariant()}) {
+  for (const std::string& broken : {impl_->list.deque().broken_invariant(),
+                                    impl_->queue.deque().broken_invariant(),
+                                    impl_->shape.broken_invariant()}) {
     if (!broken.empty()) {
       return broken;
     }

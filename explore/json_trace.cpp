@@ -80,8 +80,7 @@ JsonTrace::JsonTrace(std::ostream& out) : out_(out) {
 
 void JsonTrace::step(const Step& step) {
   out_ << (first_ ? "\n" : ",\n") << "{\"line\": " << step.line
-       << ", \"command\": " << json_string(step.command)
-       << ", \"operation\": "
+       << ", \"command\": " << json_string(step.command) << ", \"operation\": "
        << (step.operation.empty() ? std::string("null")
                                   : json_string(step.operation))
        << ", \"stores\": {";

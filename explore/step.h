@@ -78,9 +78,9 @@ struct StoreStep {
 };
 
 struct Step {
-  int line = 0;             // script line, counting from 1
-  std::string command;      // the line's command, comment and blanks removed
-  std::string operation;    // "push_back 14"; empty when the command failed
+  int line = 0;           // script line, counting from 1
+  std::string command;    // the line's command, comment and blanks removed
+  std::string operation;  // "push_back 14"; empty when the command failed
   std::optional<StoreStep> list;
   std::optional<StoreStep> queue;
 

@@ -27,7 +27,8 @@ void TextView::Summary::add(const StoreStep& step) {
   const StepChanges& c = step.changed;
   const auto renumber = [&](int by) {
     for (SlotRef& slot : slots) {
-      slot.block = static_cast<std::uint32_t>(static_cast<int>(slot.block) + by);
+      slot.block =
+          static_cast<std::uint32_t>(static_cast<int>(slot.block) + by);
     }
     for (std::uint32_t& block : new_blocks) {
       block = static_cast<std::uint32_t>(static_cast<int>(block) + by);
@@ -37,9 +38,8 @@ void TextView::Summary::add(const StoreStep& step) {
     slots.erase(std::remove_if(slots.begin(), slots.end(),
                                [&](const SlotRef& s) { return gone(s.block); }),
                 slots.end());
-    new_blocks.erase(
-        std::remove_if(new_blocks.begin(), new_blocks.end(), gone),
-        new_blocks.end());
+    new_blocks.erase(std::remove_if(new_blocks.begin(), new_blocks.end(), gone),
+                     new_blocks.end());
   };
   if (c.block_added == "first") {
     renumber(1);
@@ -156,16 +156,16 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
       } else {
         value << ".";
       }
-      const bool changed =
-          std::find(s.slots.begin(), s.slots.end(), SlotRef{b.index, slot}) !=
-          s.slots.end();
+      const bool changed = std::find(s.slots.begin(), s.slots.end(),
+                                     SlotRef{b.index, slot}) != s.slots.end();
       out_ << " " << mark(value.str(), changed);
     }
     out_ << "]";
     if (std::find(s.new_blocks.begin(), s.new_blocks.end(), b.index) !=
         s.new_blocks.end()) {
-      out_ << "  " << (options_.colour ? kHighlight + std::string("new") + kPlain
-                                       : std::string("(new)"));
+      out_ << "  "
+           << (options_.colour ? kHighlight + std::string("new") + kPlain
+                               : std::string("(new)"));
     }
     out_ << "\n";
     const bool head = b.index == 0;
@@ -178,10 +178,11 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
     }
   }
   if (s.cost.blocks_discarded > 0) {
-    out_ << "  " << mark(std::to_string(s.cost.blocks_discarded) +
-                             (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
-                             " discarded",
-                         true)
+    out_ << "  "
+         << mark(std::to_string(s.cost.blocks_discarded) +
+                     (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
+                     " discarded",
+                 true)
          << "\n";
   }
 
@@ -206,8 +207,9 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
     out_ << (&counter == &counters[3] ? "" : " ");
   }
   out_ << "\n  cost: " << count(s.cost.blocks_walked, "block", "blocks")
-       << " walked, " << count(s.cost.block_copies, "block copy", "block copies")
-       << ", " << count(s.cost.blocks_added, "block", "blocks") << " added, "
+       << " walked, "
+       << count(s.cost.block_copies, "block copy", "block copies") << ", "
+       << count(s.cost.blocks_added, "block", "blocks") << " added, "
        << s.cost.blocks_discarded << " discarded\n";
   out_ << "  rule: " << last.note << "\n";
 }

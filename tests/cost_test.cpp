@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "instrument/allocation_counter.h"
 #include "deque_test_support.h"
+#include "instrument/allocation_counter.h"
 
 namespace deque_test {
 namespace {

@@ -76,7 +76,8 @@ TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
   const std::string before = visible_state(interpreter);
 
   Recorder recorder;
-  const explore::LineResult result = interpreter.run_line(bad.line, 7, recorder);
+  const explore::LineResult result =
+      interpreter.run_line(bad.line, 7, recorder);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, bad.error);
   // The refusal is a step of its own, on every store, with no operation.
@@ -106,10 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"", "push_back 1 2",
                 "push_back 1 2: push_back takes a value (an int, or a range "
                 "A..B), nothing more"},
-        Refused{"", "push_front x1",
-                "push_front x1: \"x1\" is not a number"},
-        Refused{"", "push_back 1..z",
-                "push_back 1..z: \"z\" is not a number"},
+        Refused{"", "push_front x1", "push_front x1: \"x1\" is not a number"},
+        Refused{"", "push_back 1..z", "push_back 1..z: \"z\" is not a number"},
         Refused{"", "push_back 2147483648",
                 "push_back 2147483648: 2147483648 is outside int "
                 "(-2147483648..2147483647)"},
@@ -128,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "set -1 0: position -1 is outside the deque (positions 0..4)"},
         Refused{"", "get 0",
                 "get 0: position 0 is outside the deque (it is empty)"},
-        Refused{"push_back 1..5", "set 2", "set 2: set needs a position and a value"},
+        Refused{"push_back 1..5", "set 2",
+                "set 2: set needs a position and a value"},
         Refused{"", "pop_front", "pop_front: the deque is empty"},
         Refused{"", "back", "back: the deque is empty"},
         Refused{"push_back 1", "front 2", "front 2: front takes no argument"},
@@ -169,8 +169,9 @@ TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
 TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
   Interpreter interpreter(Stores::kBoth, Limits{});
   const std::vector<Step> steps =
-      run(interpreter, "push_front -8..-1   # as the demonstration does\n"
-                       "\n# nothing here\npop_back 3");
+      run(interpreter,
+          "push_front -8..-1   # as the demonstration does\n"
+          "\n# nothing here\npop_back 3");
   ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0].operation, "push_front -8");
   EXPECT_EQ(steps[7].operation, "push_front -1");
@@ -206,8 +207,8 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
     if (step.operation.rfind("get ", 0) != 0) {
       continue;
     }
-    const std::uint32_t pos = static_cast<std::uint32_t>(
-        std::stoul(step.operation.substr(4)));
+    const std::uint32_t pos =
+        static_cast<std::uint32_t>(std::stoul(step.operation.substr(4)));
     const block_deque::DequeCounters& c = step.queue->counters;
     const std::uint32_t block = (pos + c.head_pos) / 10;
     SCOPED_TRACE(step.operation);
@@ -222,8 +223,8 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
   for (const Step& step : steps) {
     transcript += step.list->output;
   }
-  EXPECT_EQ(transcript, read_file(std::string(DEQUE_TEST_DATA_DIR) +
-                                  "/list-demo.txt"));
+  EXPECT_EQ(transcript,
+            read_file(std::string(DEQUE_TEST_DATA_DIR) + "/list-demo.txt"));
   EXPECT_EQ(interpreter.size(), 0u);
 }
 
@@ -250,6 +251,7 @@ TEST(ExploreTest, LongDequesKeepEachSnapshotSmall) {
   const std::vector<Step> steps = run(interpreter, "push_back 0..999\nget 555");
   const std::vector<explore::BlockSnapshot>& blocks = steps.back().list->blocks;
   std::vector<std::uint32_t> shown;
+  shown.reserve(blocks.size());
   for (const explore::BlockSnapshot& b : blocks) {
     shown.push_back(b.index);
   }
@@ -297,16 +299,15 @@ TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
   EXPECT_EQ(run.status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ExploreGoldenTest,
-                         ::testing::Values(Golden{"every-command", 0},
-                                           Golden{"demo", 0},
-                                           Golden{"long-deque", 0}),
-                         [](const auto& info) {
-                           std::string name = info.param.script;
-                           name.erase(std::remove(name.begin(), name.end(), '-'),
-                                      name.end());
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ExploreGoldenTest,
+    ::testing::Values(Golden{"every-command", 0}, Golden{"demo", 0},
+                      Golden{"long-deque", 0}),
+    [](const auto& info) {
+      std::string name = info.param.script;
+      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+      return name;
+    });
 
 TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
   for (const char* store : {"list", "queue"}) {
@@ -320,8 +321,8 @@ TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
 }
 
 TEST(ExploreProgramTest, AScriptGoesOnAfterAnErrorAndExitsOne) {
-  const ProgramRun run = run_program(
-      DEQUE_EXPLORE, {"--quiet"}, "push_back 1..3\npop_front 9\nback\n");
+  const ProgramRun run = run_program(DEQUE_EXPLORE, {"--quiet"},
+                                     "push_back 1..3\npop_front 9\nback\n");
   EXPECT_EQ(run.out, "3\n");
   EXPECT_EQ(run.err,
             "line 2: pop_front 9: the deque holds 3 elements, fewer than 9; "
@@ -331,7 +332,7 @@ TEST(ExploreProgramTest, AScriptGoesOnAfterAnErrorAndExitsOne) {
 
 TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   const std::string script = "push_back 1\n";
-  const auto has_escape = [&](std::vector<std::string> args) {
+  const auto has_escape = [&](const std::vector<std::string>& args) {
     return run_program(DEQUE_EXPLORE, args, script).out.find('\x1b') !=
            std::string::npos;
   };
@@ -341,9 +342,8 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
 }
 
 TEST(ExploreProgramTest, JsonTraceHasOneStepPerOperation) {
-  const ProgramRun run =
-      run_program(DEQUE_EXPLORE, {"--json", "--store", "queue"},
-                  "push_back 1..2\nget 9\n");
+  const ProgramRun run = run_program(
+      DEQUE_EXPLORE, {"--json", "--store", "queue"}, "push_back 1..2\nget 9\n");
   EXPECT_EQ(run.out.rfind("{\"version\": 1, \"steps\": [\n{\"line\": 1, "
                           "\"command\": \"push_back 1..2\", \"operation\": "
                           "\"push_back 1\", \"stores\": {\"queue\": "

@@ -13,11 +13,10 @@ extern "C" {
 // or "both". The returned text stays valid until the next call.
 const char* explore_run(const char* script, const char* stores) {
   static std::string trace;
-  const explore::Stores which = std::strcmp(stores, "list") == 0
-                                    ? explore::Stores::kList
-                                : std::strcmp(stores, "queue") == 0
-                                    ? explore::Stores::kQueue
-                                    : explore::Stores::kBoth;
+  const explore::Stores which =
+      std::strcmp(stores, "list") == 0    ? explore::Stores::kList
+      : std::strcmp(stores, "queue") == 0 ? explore::Stores::kQueue
+                                          : explore::Stores::kBoth;
   trace = explore::trace_script(script, which, explore::Limits{});
   return trace.c_str();
 }
