@@ -1,53 +1,111 @@
 #include "explore/json_trace.h"
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace explore {
 namespace {
 
-void write_store(std::ostream& out, const StoreStep& s) {
+// Each step is built as one string and written in one call: stream
+// insertion of every token costs a locale look-up and, in some standard
+// libraries, a printf per number, which made long traces slow.
+class Json {
+ public:
+  Json& raw(std::string_view text) {
+    text_.append(text);
+    return *this;
+  }
+  Json& number(std::uint64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  Json& number(int n) {
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  Json& string(const std::string& text) { return raw(json_string(text)); }
+  // null for "", else the string.
+  Json& optional(const std::string& text) {
+    return text.empty() ? raw("null") : string(text);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+void write_store(Json& j, const StoreStep& s) {
   const block_deque::DequeCounters& c = s.counters;
-  out << "{\"counters\": {\"len\": " << c.len
-      << ", \"num_blocks\": " << c.num_blocks
-      << ", \"head_pos\": " << c.head_pos << ", \"tail_pos\": " << c.tail_pos
-      << "}, \"blocks\": [";
+  j.raw("{\"counters\": {\"len\": ")
+      .number(std::uint64_t{c.len})
+      .raw(", \"num_blocks\": ")
+      .number(std::uint64_t{c.num_blocks})
+      .raw(", \"head_pos\": ")
+      .number(std::uint64_t{c.head_pos})
+      .raw(", \"tail_pos\": ")
+      .number(std::uint64_t{c.tail_pos})
+      .raw("}, \"blocks\": [");
   const char* sep = "";
   for (const BlockSnapshot& b : s.blocks) {
-    out << sep << "{\"index\": " << b.index << ", \"first\": " << b.first
-        << ", \"last\": " << b.last << ", \"values\": [";
+    j.raw(sep)
+        .raw("{\"index\": ")
+        .number(std::uint64_t{b.index})
+        .raw(", \"first\": ")
+        .number(std::uint64_t{b.first})
+        .raw(", \"last\": ")
+        .number(std::uint64_t{b.last})
+        .raw(", \"values\": [");
     const char* value_sep = "";
     for (int v : b.values) {
-      out << value_sep << v;
+      j.raw(value_sep).number(v);
       value_sep = ", ";
     }
-    out << "]}";
+    j.raw("]}");
     sep = ", ";
   }
-  out << "], \"changed\": {\"slots\": [";
+  j.raw("], \"changed\": {\"slots\": [");
   sep = "";
   for (const SlotRef& slot : s.changed.slots) {
-    out << sep << "[" << slot.block << ", " << slot.slot << "]";
+    j.raw(sep)
+        .raw("[")
+        .number(std::uint64_t{slot.block})
+        .raw(", ")
+        .number(std::uint64_t{slot.slot})
+        .raw("]");
     sep = ", ";
   }
-  out << "], \"counters\": {";
+  j.raw("], \"counters\": {");
   sep = "";
   for (const auto& [name, before] : s.changed.counters) {
-    out << sep << json_string(name) << ": " << before;
+    j.raw(sep).string(name).raw(": ").number(std::uint64_t{before});
     sep = ", ";
   }
-  const auto optional_string = [](const std::string& text) {
-    return text.empty() ? std::string("null") : json_string(text);
-  };
-  out << "}, \"block_added\": " << optional_string(s.changed.block_added)
-      << ", \"block_discarded\": " << optional_string(s.changed.block_discarded)
-      << "}, \"cost\": {\"blocks_walked\": " << s.cost.blocks_walked
-      << ", \"block_copies\": " << s.cost.block_copies
-      << ", \"blocks_added\": " << s.cost.blocks_added
-      << ", \"blocks_discarded\": " << s.cost.blocks_discarded
-      << "}, \"output\": " << json_string(s.output)
-      << ", \"note\": " << json_string(s.note)
-      << ", \"error\": " << optional_string(s.error) << "}";
+  j.raw("}, \"block_added\": ")
+      .optional(s.changed.block_added)
+      .raw(", \"block_discarded\": ")
+      .optional(s.changed.block_discarded)
+      .raw("}, \"cost\": {\"blocks_walked\": ")
+      .number(s.cost.blocks_walked)
+      .raw(", \"block_copies\": ")
+      .number(s.cost.block_copies)
+      .raw(", \"blocks_added\": ")
+      .number(s.cost.blocks_added)
+      .raw(", \"blocks_discarded\": ")
+      .number(s.cost.blocks_discarded)
+      .raw("}, \"output\": ")
+      .string(s.output)
+      .raw(", \"note\": ")
+      .string(s.note)
+      .raw(", \"error\": ")
+      .optional(s.error)
+      .raw("}");
 }
 
 }  // namespace
@@ -79,18 +137,23 @@ JsonTrace::JsonTrace(std::ostream& out) : out_(out) {
 }
 
 void JsonTrace::step(const Step& step) {
-  out_ << (first_ ? "\n" : ",\n") << "{\"line\": " << step.line
-       << ", \"command\": " << json_string(step.command) << ", \"operation\": "
-       << (step.operation.empty() ? std::string("null")
-                                  : json_string(step.operation))
-       << ", \"stores\": {";
+  Json j;
+  j.raw(first_ ? "\n" : ",\n")
+      .raw("{\"line\": ")
+      .number(step.line)
+      .raw(", \"command\": ")
+      .string(step.command)
+      .raw(", \"operation\": ")
+      .optional(step.operation)
+      .raw(", \"stores\": {");
   const char* sep = "";
   for (const auto& [kind, store] : step.stores()) {
-    out_ << sep << "\"" << store_name(kind) << "\": ";
-    write_store(out_, *store);
+    j.raw(sep).raw("\"").raw(store_name(kind)).raw("\": ");
+    write_store(j, *store);
     sep = ", ";
   }
-  out_ << "}}";
+  j.raw("}}");
+  out_.write(j.text().data(), static_cast<std::streamsize>(j.text().size()));
   first_ = false;
 }
 

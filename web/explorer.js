@@ -20,6 +20,10 @@
   };
   let engine = null;
 
+  // Assigns only what differs, so that a step re-lays out only what it
+  // changed: rebuilding every block each step costs more than a frame.
+  const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
+
   const el = (tag, attrs = {}, text = '') => {
     const node = document.createElement(tag);
     for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);
@@ -100,53 +104,101 @@
     }
   }
 
+  const COUNTERS = ['len', 'num_blocks', 'head_pos', 'tail_pos'];
+  const COSTS = ['blocks_walked', 'block_copies', 'blocks_added', 'blocks_discarded'];
+
   function drawCounters(box, counters, changed) {
-    box.replaceChildren();
-    for (const name of ['len', 'num_blocks', 'head_pos', 'tail_pos']) {
-      const item = el('span', { class: 'counter' }, `${name} `);
-      item.append(el('span', { 'data-counter': name }, String(counters[name])));
-      if (name in changed) {
-        item.classList.add('changed');
-        item.append(el('span', { class: 'was' }, ` (was ${changed[name]})`));
+    if (box.children.length === 0) {
+      for (const name of COUNTERS) {
+        const item = el('span', { class: 'counter' }, `${name} `);
+        item.append(el('span', { 'data-counter': name }), el('span', { class: 'was' }));
+        box.append(item);
       }
-      box.append(item);
+    }
+    COUNTERS.forEach((name, i) => {
+      const item = box.children[i];
+      set(item, 'className', name in changed ? 'counter changed' : 'counter');
+      set(item.children[0], 'textContent', String(counters[name]));
+      set(item.children[1], 'textContent', name in changed ? ` (was ${changed[name]})` : '');
+    });
+  }
+
+  // This step's cost and the running totals: spans made once, then updated.
+  function drawCost(box, cost, totals) {
+    if (box.children.length === 0) {
+      const b = (attrs = {}) => el('b', attrs);
+      box.append('this step: ', b({ 'data-cost': 'blocks_walked' }), ' walked, ',
+        b({ 'data-cost': 'block_copies' }), ' copies, ', b({ 'data-cost': 'blocks_added' }), ' added, ',
+        b({ 'data-cost': 'blocks_discarded' }), ' discarded \u00b7 so far: ',
+        b({ 'data-total': 'blocks_walked' }), ' blocks walked, ', b({ 'data-total': 'block_copies' }), ' block copies');
+    }
+    for (const name of COSTS) set(box.querySelector(`[data-cost="${name}"]`), 'textContent', String(cost ? cost[name] : 0));
+    for (const name of ['blocks_walked', 'block_copies']) {
+      set(box.querySelector(`[data-total="${name}"]`), 'textContent', String(totals[name]));
     }
   }
 
-  function drawBlocks(box, step, counters) {
-    box.replaceChildren();
-    if (!step || step.blocks.length === 0) {
-      box.append(el('span', { class: 'no-blocks' }, 'no blocks'));
-      return;
+  function blockElement() {
+    const block = el('div', { class: 'block' });
+    const slots = el('div', { class: 'slots' });
+    const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
+    for (let slot = 0; slot < 10; slot++) {
+      slots.append(el('span', { class: 'slot', 'data-slot': String(slot) }));
+      markers.append(el('span', { class: 'marker' }));
     }
-    const written = new Set(step.changed.slots.map(([b, s]) => `${b}:${s}`));
-    const added = step.changed.block_added;
+    block.append(el('span', { class: 'label' }), slots, markers);
+    return block;
+  }
+
+  // The row of blocks, with a note in place of the blocks left out, and a
+  // note when there are none or one was discarded.
+  function drawBlocks(box, record, counters) {
+    const items = [];
+    const note = (cls, text) => items.push({ cls, text });
+    if (!record || record.blocks.length === 0) note('no-blocks', 'no blocks');
     let expected = 0;
-    for (const b of step.blocks) {
-      if (b.index !== expected) {
-        box.append(el('span', { class: 'gap' }, `\u2026 ${b.index - expected} full blocks \u2026`));
-      }
+    for (const b of record ? record.blocks : []) {
+      if (b.index !== expected) note('gap', `\u2026 ${b.index - expected} full blocks \u2026`);
       expected = b.index + 1;
+      items.push({ cls: 'block', b });
+    }
+    const discarded = record ? record.changed.block_discarded : null;
+    if (discarded) note('discarded', `(${discarded === 'all' ? 'every' : 'the ' + discarded} block discarded)`);
+
+    const written = new Set(record ? record.changed.slots.map(([b, s]) => `${b}:${s}`) : []);
+    const added = record ? record.changed.block_added : null;
+    items.forEach((item, i) => {
+      let node = box.children[i];
+      const isBlock = item.cls === 'block';
+      if (!node || node.classList.contains('block') !== isBlock) {
+        const fresh = isBlock ? blockElement() : el('span');
+        if (node) node.replaceWith(fresh); else box.append(fresh);
+        node = fresh;
+      }
+      if (!isBlock) {
+        set(node, 'className', item.cls);
+        set(node, 'textContent', item.text);
+        return;
+      }
+      const { b } = item;
       const isLast = b.index === counters.num_blocks - 1;
       const isNew = (added === 'first' && b.index === 0) || (added === 'last' && isLast);
-      const block = el('div', { class: isNew ? 'block new' : 'block', 'data-block': String(b.index) });
-      block.append(el('span', { class: 'label' }, `block ${b.index}${isNew ? ' (new)' : ''}`));
-      const slots = el('div', { class: 'slots' });
-      const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
+      set(node, 'className', isNew ? 'block new' : 'block');
+      node.dataset.block = String(b.index);
+      const [label, slots, markers] = node.children;
+      set(label, 'textContent', `block ${b.index}${isNew ? ' (new)' : ''}`);
       for (let slot = 0; slot < 10; slot++) {
         const used = slot >= b.first && slot <= b.last;
-        const cell = el('span', { class: used ? 'slot' : 'slot free', 'data-slot': String(slot) },
-          used ? String(b.values[slot - b.first]) : '\u00b7');
-        if (written.has(`${b.index}:${slot}`)) cell.classList.add('changed');
-        slots.append(cell);
+        const changed = written.has(`${b.index}:${slot}`);
+        set(slots.children[slot], 'className', `slot${used ? '' : ' free'}${changed ? ' changed' : ''}`);
+        set(slots.children[slot], 'textContent', used ? String(b.values[slot - b.first]) : '\u00b7');
         const marks = [];
         if (b.index === 0 && slot === counters.head_pos) marks.push('\u25b2head');
         if (isLast && slot === counters.tail_pos) marks.push('\u25b2tail');
-        markers.append(el('span', { class: 'marker' }, marks.join(' ')));
+        set(markers.children[slot], 'textContent', marks.join(' '));
       }
-      block.append(slots, markers);
-      box.append(block);
-    }
+    });
+    while (box.children.length > items.length) box.lastChild.remove();
   }
 
   function drawStore(store, step) {
@@ -155,21 +207,8 @@
     const counters = record ? record.counters : EMPTY;
     drawCounters(panel.querySelector('.counters'), counters, record ? record.changed.counters : {});
     drawBlocks(panel.querySelector('.blocks'), record, counters);
-    if (record && record.changed.block_discarded) {
-      panel.querySelector('.blocks').append(
-        el('span', { class: 'discarded' }, `(${record.changed.block_discarded === 'all' ? 'every' : 'the ' + record.changed.block_discarded} block discarded)`));
-    }
-    panel.querySelector('.note').textContent = record ? record.note : 'Nothing has run yet.';
-    const cost = panel.querySelector('.cost');
-    const totals = view.totals[store][view.n];
-    const c = record ? record.cost : { blocks_walked: 0, block_copies: 0, blocks_added: 0, blocks_discarded: 0 };
-    cost.replaceChildren(
-      'this step: ', el('b', {}, String(c.blocks_walked)), ' walked, ',
-      el('b', {}, String(c.block_copies)), ' copies, ',
-      el('b', {}, String(c.blocks_added)), ' added, ',
-      el('b', {}, String(c.blocks_discarded)), ' discarded \u00b7 so far: ',
-      el('b', { 'data-total': 'blocks_walked' }, String(totals.blocks_walked)), ' blocks walked, ',
-      el('b', { 'data-total': 'block_copies' }, String(totals.block_copies)), ' block copies');
+    set(panel.querySelector('.note'), 'textContent', record ? record.note : 'Nothing has run yet.');
+    drawCost(panel.querySelector('.cost'), record ? record.cost : null, view.totals[store][view.n]);
 
     // Show the output of steps 1..n and mark step n's, touching only the
     // spans between the last step shown and this one.
@@ -179,12 +218,16 @@
     if (panel.current) panel.current.classList.remove('current');
     const last = panel.shown > 0 ? spans[panel.shown - 1] : null;
     panel.current = last && last.op === view.n ? last : null;
-    const out = panel.querySelector('.output');
-    if (panel.current) {
-      panel.current.classList.add('current');
-      out.scrollTop = panel.current.offsetTop - out.offsetTop - 8;
-    } else {
-      out.scrollTop = out.scrollHeight;
+    if (panel.current) panel.current.classList.add('current');
+  }
+
+  // Keeps each store's latest output in view, once a frame: reading layout
+  // while drawing would force it on every step.
+  function scrollOutputs() {
+    for (const store of STORES) {
+      const panel = document.querySelector(`[data-store="${store}"]`);
+      const out = panel.querySelector('.output');
+      out.scrollTop = panel.current ? panel.current.offsetTop - out.offsetTop - 8 : out.scrollHeight;
     }
   }
 
@@ -201,6 +244,10 @@
     $('first').disabled = $('back').disabled = view.n === 0;
     $('last').disabled = $('forward').disabled = view.n === view.ops.length;
     $('play').textContent = view.timer ? 'pause' : 'play';
+    if (!view.scrollPending) {
+      view.scrollPending = true;
+      requestAnimationFrame(() => { view.scrollPending = false; scrollOutputs(); });
+    }
   }
 
   function link() {
@@ -210,10 +257,13 @@
     return '#' + params.toString();
   }
 
+  // The address bar follows the step a moment later: updating it costs more
+  // than drawing a step, and browsers throttle pages that update it often.
   function go(n) {
     view.n = Math.max(0, Math.min(view.ops.length, n));
-    history.replaceState(null, '', link());
     draw();
+    clearTimeout(view.linkTimer);
+    view.linkTimer = setTimeout(() => history.replaceState(null, '', link()), 150);
   }
 
   function pause() {
@@ -279,6 +329,7 @@
     wire();
     load(DEMO, false);
     fromLink();
+    performance.mark('explorer-ready');  // the first step is drawn
     document.body.dataset.ready = 'true';
   });
 })();

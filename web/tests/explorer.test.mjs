@@ -73,7 +73,7 @@ describe('explorer page', () => {
     assert.match(await where(page), /^Step 40 of 155: get 0 \(line 1: demo\)$/);
     await page.keyboard.press('ArrowRight');
     assert.match(await where(page), /^Step 41 /);
-    assert.match(page.url(), /#step=41$/);
+    await page.waitForURL(/#step=41$/);
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     assert.match(await where(page), /^Step 39 /);
@@ -90,7 +90,7 @@ describe('explorer page', () => {
     const paused = await page.locator('#seek').inputValue();
     await page.waitForTimeout(700);
     assert.equal(await page.locator('#seek').inputValue(), paused, 'Space pauses');
-    assert.match(page.url(), new RegExp(`#step=${paused}$`));
+    await page.waitForURL(new RegExp(`#step=${paused}$`));
     assertStayedHome(seen);
   });
 
@@ -106,6 +106,7 @@ describe('explorer page', () => {
     assert.match(await where(page), /^Step 4 of 4: back \(line 3: back\)/);
     assert.match(await text(page, '[data-store="list"] .output .current'), /^3\n$/);
     // The link carries the script: opened afresh, it lands on the same step.
+    await page.waitForURL(/script=.*step=4$/);
     const shared = await browser.newPage();
     await shared.goto(page.url());
     await shared.waitForSelector('body[data-ready="true"]');
