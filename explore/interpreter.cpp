@@ -19,7 +19,7 @@ namespace {
 
 using block_deque::BLOCK_SIZE;
 using block_deque::DequeCounters;
-using block_deque::LAST_SLOT;
+using block_deque::kLastSlot;
 
 // ---------------------------------------------------------------------------
 // Operations: what one step does.
@@ -299,7 +299,7 @@ std::string explain(StoreKind kind, const Operation& op,
              ", so the value goes in slot " + str(after.head_pos) +
              " of the first block; head_pos becomes " + str(after.head_pos);
     case OpKind::kPushBack:
-      if (before.tail_pos == LAST_SLOT) {
+      if (before.tail_pos == kLastSlot) {
         return "tail_pos was 9, so a block is added after the last; tail_pos "
                "becomes 0";
       }
@@ -310,7 +310,7 @@ std::string explain(StoreKind kind, const Operation& op,
       if (after.len == 0) {
         return emptied;
       }
-      if (before.head_pos == LAST_SLOT) {
+      if (before.head_pos == kLastSlot) {
         return "head_pos was 9, the first block's last slot, so the first "
                "block is discarded; head_pos becomes 0";
       }
@@ -871,10 +871,10 @@ struct Interpreter::Impl {
     // pushes, then pops.
     std::uint32_t peak = 0;
     std::ostream discard(nullptr);
-    block_deque::run_demonstration(trial, discard,
-                                   [&](int /*stage*/, const ShapeDeque& q) {
-                                     peak = std::max(peak, q.size());
-                                   });
+    block_deque::run_demonstration(
+        trial, discard, [&](block_deque::Stage /*stage*/, const ShapeDeque& q) {
+          peak = std::max(peak, q.size());
+        });
     if (peak > limits.max_elements) {
       throw Refusal{"demo needs " + str(peak) +
                     " elements, more than --max-elements (" +

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shared/block_deque.h"
+#include "tests/store_traits.h"
 
 namespace deque_fuzz {
 
@@ -105,9 +106,10 @@ struct LayoutModel {
   }
 };
 
+using deque_test::PrintLayout;
+
 // The text a printer must write for the modelled deque: one line per block,
 // or every element on one line.
-enum class PrintLayout { kLinePerBlock, kOneLine };
 inline std::string expected_print(const LayoutModel& model,
                                   PrintLayout layout) {
   if (model.values.empty()) {
@@ -126,9 +128,11 @@ inline std::string expected_print(const LayoutModel& model,
   return text + '\n';
 }
 
-// Runs one input against a deque whose printer uses `layout`.
+// Runs one input against a deque, whose printer lays it out as its store's
+// traits say.
 template <class Deque>
-void run(const std::uint8_t* data, std::size_t size, PrintLayout layout) {
+void run(const std::uint8_t* data, std::size_t size) {
+  constexpr PrintLayout layout = deque_test::StoreTraits<Deque>::kLayout;
   report_operations_at_exit();
   Deque q;
   LayoutModel model;

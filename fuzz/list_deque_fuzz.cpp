@@ -6,7 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  deque_fuzz::run<list_backed::Deque>(data, size,
-                                      deque_fuzz::PrintLayout::kLinePerBlock);
+  deque_fuzz::run<list_backed::Deque>(data, size);
   return 0;
 }

@@ -6,7 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  deque_fuzz::run<queue_backed::Deque>(data, size,
-                                       deque_fuzz::PrintLayout::kOneLine);
+  deque_fuzz::run<queue_backed::Deque>(data, size);
   return 0;
 }

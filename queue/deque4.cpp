@@ -41,8 +41,9 @@ const DequeBlock& QueueBlockStore::at(std::uint32_t k) const {
   const std::size_t n = blocks.size();
   rotate(blocks, scratch, n);
   rotate(scratch, blocks, std::size_t{k} + 1);
-  // Blocks pushed behind it below do not move it: a queue over a deque keeps
-  // its elements in place when pushing at the back.
+  // Holding a reference to the back while pushing more blocks behind it is
+  // safe only because the queue sits on a std::deque, which never moves its
+  // elements when pushing at an end (a std::vector would).
   const DequeBlock& wanted = blocks.back();
   rotate(scratch, blocks, n - k - 1);
   return wanted;

@@ -66,7 +66,9 @@ class QueueBlockStore {
   static void rotate(BlockQueue& from, BlockQueue& to, std::size_t n);
 
   // Reaching a block rearranges the queue but leaves the same values in the
-  // same order, so it is allowed on a const deque: the queue is mutable.
+  // same order, so it is allowed on a const deque: the queue is mutable. So
+  // a const queue-backed deque is not safe to read from two threads at
+  // once: every read beyond the first block rotates the queue.
   mutable BlockQueue blocks;
 };
 

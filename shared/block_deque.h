@@ -20,11 +20,15 @@
 // BLOCK_SIZE int slots reachable as `block.data[slot]`:
 //
 //   void add_first();  void add_last();     // a new block before/after all
-//   void drop_first(); void drop_last();    // discard the first/last block
+//   void drop_first(); void drop_last();    // REQUIRES: a block is held
 //   const DequeBlock& first() const;        // REQUIRES: a block is held
 //   const DequeBlock& last() const;         // REQUIRES: a block is held
-//   const DequeBlock& at(uint32_t k) const; // block number k, 1 <= k < size()
+//   const DequeBlock& at(uint32_t k) const; // REQUIRES: 1 <= k < size()
 //   std::size_t size() const;               // blocks held
+//
+// The engine reaches block 0 through first() only, so at() may assume k >= 1
+// (a store may accept k == 0 too). is_block_store checks the signatures at
+// compile time; tests/store_contract_test.cpp checks the calls at run time.
 //
 // The accessors are const because reaching a block never changes the deque's
 // contents, even for a store that has to rearrange itself to get there. Slots
@@ -34,8 +38,10 @@
 #ifndef SHARED_BLOCK_DEQUE_H
 #define SHARED_BLOCK_DEQUE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // Precondition checks stay on in every build, including those that define
@@ -48,8 +54,50 @@
 
 namespace block_deque {
 
+// BLOCK_SIZE keeps the name the design gives it; every other constant of
+// the project is spelled kName.
 constexpr std::uint32_t BLOCK_SIZE = 10;
-constexpr std::uint32_t LAST_SLOT = BLOCK_SIZE - 1;
+constexpr std::uint32_t kLastSlot = BLOCK_SIZE - 1;
+
+// The block type a store holds: what its first() returns.
+template <class Store>
+using StoreBlock =
+    std::remove_reference_t<decltype(std::declval<const Store&>().first())>;
+
+// Whether Store provides the six block operations, the two accessors and
+// size() with the signatures above, and blocks whose slots are ints.
+template <class Store, class = void>
+struct is_block_store : std::false_type {};
+template <class Store>
+struct is_block_store<
+    Store,
+    std::void_t<decltype(std::declval<Store&>().add_first()),
+                decltype(std::declval<Store&>().add_last()),
+                decltype(std::declval<Store&>().drop_first()),
+                decltype(std::declval<Store&>().drop_last()),
+                decltype(std::declval<const Store&>().first()),
+                decltype(std::declval<const Store&>().last()),
+                decltype(std::declval<const Store&>().at(std::uint32_t{1})),
+                decltype(std::declval<const Store&>().size()),
+                decltype(std::declval<const StoreBlock<Store>&>()
+                             .data[std::uint32_t{0}])>>
+    : std::bool_constant<
+          std::is_void_v<decltype(std::declval<Store&>().add_first())> &&
+          std::is_void_v<decltype(std::declval<Store&>().add_last())> &&
+          std::is_void_v<decltype(std::declval<Store&>().drop_first())> &&
+          std::is_void_v<decltype(std::declval<Store&>().drop_last())> &&
+          std::is_same_v<decltype(std::declval<const Store&>().first()),
+                         const StoreBlock<Store>&> &&
+          std::is_same_v<decltype(std::declval<const Store&>().last()),
+                         const StoreBlock<Store>&> &&
+          std::is_same_v<decltype(std::declval<const Store&>().at(
+                             std::uint32_t{1})),
+                         const StoreBlock<Store>&> &&
+          std::is_same_v<decltype(std::declval<const Store&>().size()),
+                         std::size_t> &&
+          std::is_same_v<decltype(std::declval<const StoreBlock<Store>&>()
+                                      .data[std::uint32_t{0}]),
+                         const int&>> {};
 
 // A snapshot of the four counters, for invariant checks and tests.
 struct DequeCounters {
@@ -75,6 +123,12 @@ struct SlotRange {
 
 template <class Store>
 class BasicDeque {
+  static_assert(is_block_store<Store>::value,
+                "a block store provides add_first, add_last, drop_first and "
+                "drop_last returning void; const first, last and at(k) "
+                "returning the same const block type, whose data[slot] is an "
+                "int; and a const size() returning std::size_t");
+
  public:
   BasicDeque() = default;
 
@@ -124,7 +178,7 @@ class BasicDeque {
   // Appends a copy of x after the last position; x is read as in push_front.
   void push_back(int& x) {
     const int value = x;
-    if (tail_pos == LAST_SLOT) {
+    if (tail_pos == kLastSlot) {
       blocks.add_last();
       num_blocks += 1;
       tail_pos = 0;
@@ -148,7 +202,7 @@ class BasicDeque {
       head_pos = 0;
     }
     if (len == 0) {
-      tail_pos = LAST_SLOT;
+      tail_pos = kLastSlot;
     }
   }
 
@@ -159,7 +213,7 @@ class BasicDeque {
     if (tail_pos == 0 || len == 0) {
       blocks.drop_last();
       num_blocks -= 1;
-      tail_pos = LAST_SLOT;
+      tail_pos = kLastSlot;
     } else {
       tail_pos -= 1;
     }
@@ -200,7 +254,7 @@ class BasicDeque {
   }
   // The slots of block k that hold elements. REQUIRES: k < num_blocks.
   SlotRange used_slots(std::uint32_t k) const {
-    return {k == 0 ? head_pos : 0, k + 1 == num_blocks ? tail_pos : LAST_SLOT};
+    return {k == 0 ? head_pos : 0, k + 1 == num_blocks ? tail_pos : kLastSlot};
   }
 
   // Read-only views for printers, invariant checks and tests.
@@ -216,11 +270,11 @@ class BasicDeque {
              " blocks but num_blocks is " + std::to_string(num_blocks);
     }
     if (len == 0) {
-      return num_blocks == 0 && head_pos == 0 && tail_pos == LAST_SLOT
+      return num_blocks == 0 && head_pos == 0 && tail_pos == kLastSlot
                  ? ""
                  : "an empty deque must hold no block, head_pos 0, tail_pos 9";
     }
-    if (num_blocks == 0 || head_pos > LAST_SLOT || tail_pos > LAST_SLOT) {
+    if (num_blocks == 0 || head_pos > kLastSlot || tail_pos > kLastSlot) {
       return "a non-empty deque needs a block and slots in 0..9";
     }
     if (num_blocks == 1) {
@@ -237,12 +291,18 @@ class BasicDeque {
   }
 
  private:
-  // Declaration order is part of the design: the store, then the counters.
+  // The layout is fixed: the store first, then the four counters in the
+  // order counters() reads them. Nothing depends on the order of
+  // initialisation: every counter has a constant initialiser.
+  //
+  // An empty deque has head_pos 0 and tail_pos 9, as if its first and last
+  // blocks were both full: the first push_front or push_back then adds the
+  // deque's first block by the ordinary rule, with no case for empty.
   Store blocks;
   std::uint32_t len = 0;
   std::uint32_t num_blocks = 0;
   std::uint32_t head_pos = 0;
-  std::uint32_t tail_pos = LAST_SLOT;
+  std::uint32_t tail_pos = kLastSlot;
 };
 
 }  // namespace block_deque

@@ -19,11 +19,25 @@ void list_positions(std::ostream& out, Deque& q, int first, int last) {
   out << std::endl;
 }
 
-// Called after each stage of the script that changes the deque, with the
-// stage's step number; lets tests look at the deque between stages.
+// The stages of the script after which the deque has changed, numbered by
+// the script's own steps.
+enum class Stage {
+  kInitialFill = 5,
+  kFirstFiveDeleted = 11,
+  kLastOneDeleted = 12,
+  kTwelveMoreFromFront = 13,
+  kTwelveMoreFromBack = 14,
+  kRefilled = 15,
+  kEmptied = 16,
+  kRefilledAgain = 17,
+  kEmptiedAgain = 18,
+};
+
+// Called after each stage with the deque as the stage left it; lets tests
+// look at the deque between stages.
 struct IgnoreStages {
   template <class Deque>
-  void operator()(int /*step*/, const Deque& /*q*/) const {}
+  void operator()(Stage /*stage*/, const Deque& /*q*/) const {}
 };
 
 // Runs the fixed script on q, which must be empty, writing the transcript to
@@ -43,7 +57,7 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
   for (int i = -20; i <= -14; ++i) {
     q.push_front(i);
   }
-  on_stage(5, q);
+  on_stage(Stage::kInitialFill, q);
 
   out << "The initial Q:\n" << q;
   out << "The first element : " << q.front() << std::endl;
@@ -56,23 +70,23 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
   for (int i = 0; i < 5; ++i) {
     q.pop_front();
   }
-  on_stage(11, q);
+  on_stage(Stage::kFirstFiveDeleted, q);
   out << "After deleting the first five elements\n" << q;
 
   q.pop_back();
-  on_stage(12, q);
+  on_stage(Stage::kLastOneDeleted, q);
   out << "After deleting the last one element\n" << q;
 
   for (int i = 0; i < 12; ++i) {
     q.pop_front();
   }
-  on_stage(13, q);
+  on_stage(Stage::kTwelveMoreFromFront, q);
   out << "After deleting the first 12 more elements\n" << q;
 
   for (int i = 0; i < 12; ++i) {
     q.pop_back();
   }
-  on_stage(14, q);
+  on_stage(Stage::kTwelveMoreFromBack, q);
   out << "After deleting the last 12 more elements\n" << q;
 
   out << "Insert/append some more elements\n";
@@ -82,7 +96,7 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
   for (int i = -20; i <= -14; ++i) {
     q.push_front(i);
   }
-  on_stage(15, q);
+  on_stage(Stage::kRefilled, q);
   out << q;
 
   out << "After delete all\n";
@@ -91,7 +105,7 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
     q.pop_back();
   }
   q.pop_front();
-  on_stage(16, q);
+  on_stage(Stage::kEmptied, q);
   out << q << "===End of Q\n";
 
   out << "Insert/append some more elements again\n";
@@ -101,7 +115,7 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
   for (int i = 20; i <= 25; ++i) {
     q.push_back(i);
   }
-  on_stage(17, q);
+  on_stage(Stage::kRefilledAgain, q);
   out << q;
 
   out << "After delete all again\n";
@@ -110,7 +124,7 @@ void run_demonstration(Deque& q, std::ostream& out, OnStage on_stage = {}) {
     q.pop_front();
   }
   q.pop_back();
-  on_stage(18, q);
+  on_stage(Stage::kEmptiedAgain, q);
   out << q << "===End of Q\n";
 }
 

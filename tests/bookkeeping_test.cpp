@@ -28,7 +28,7 @@ class BookkeepingTest : public ::testing::Test {
     EXPECT_EQ(contents(q), contents(model));
   }
 };
-TYPED_TEST_SUITE(BookkeepingTest, BothDeques, DequeNames);
+TYPED_TEST_SUITE(BookkeepingTest, BothDeques);
 
 TYPED_TEST(BookkeepingTest, NewDequeIsEmptyWithoutBlocks) {
   TypeParam q;
@@ -151,21 +151,87 @@ TYPED_TEST(BookkeepingTest, OneElementInEachOfTwoBlocks) {
   EXPECT_EQ(contents(q), (std::vector<int>{1, 2}));
 }
 
+// A deque of one block, whatever its first and last slots: every position is
+// in the first block, at slot head_pos + num, and the first block holds
+// every element. Built by pushes and pops so that both ends move.
+TYPED_TEST(BookkeepingTest, PositionHelpersInADequeOfOneBlock) {
+  struct OneBlock {
+    int back;   // push_back 0..back-1
+    int front;  // then push_front this many
+    int pop_front;
+    int pop_back;
+  };
+  constexpr OneBlock kCases[] = {{1, 0, 0, 0},  {10, 0, 0, 0}, {0, 1, 0, 0},
+                                 {0, 10, 0, 0}, {7, 0, 3, 0},  {0, 8, 0, 2},
+                                 {6, 0, 2, 3}};
+  for (const OneBlock& c : kCases) {
+    TypeParam q;
+    for (int i = 0; i < c.back; ++i) {
+      push_back(q, i);
+    }
+    for (int i = 0; i < c.front; ++i) {
+      push_front(q, -i);
+    }
+    for (int i = 0; i < c.pop_front; ++i) {
+      q.pop_front();
+    }
+    for (int i = 0; i < c.pop_back; ++i) {
+      q.pop_back();
+    }
+    const DequeCounters k = q.counters();
+    SCOPED_TRACE(::testing::Message()
+                 << "head_pos " << k.head_pos << ", tail_pos " << k.tail_pos);
+    ASSERT_EQ(k.num_blocks, 1u);
+    EXPECT_EQ(q.len_in_head(), k.len);
+    EXPECT_FALSE(q.in_first_block(k.len));
+    for (std::uint32_t num = 0; num < k.len; ++num) {
+      EXPECT_TRUE(q.in_first_block(num)) << "position " << num;
+      EXPECT_EQ(q.block_no(num), 0u) << "position " << num;
+      EXPECT_EQ(q.pos_in_block(num), k.head_pos + num) << "position " << num;
+    }
+  }
+}
+
+// Every counters assertion goes through this comparison, so it must see a
+// difference in any one counter.
+TEST(DequeCountersTest, ComparisonSeesEveryCounter) {
+  const DequeCounters base{36, 5, 5, 0};
+  for (std::uint32_t DequeCounters::*member :
+       {&DequeCounters::len, &DequeCounters::num_blocks,
+        &DequeCounters::head_pos, &DequeCounters::tail_pos}) {
+    DequeCounters other = base;
+    other.*member += 1;
+    EXPECT_FALSE(other == base);
+    EXPECT_TRUE(other != base);
+  }
+  const DequeCounters same = base;
+  EXPECT_TRUE(same == base);
+  EXPECT_FALSE(same != base);
+}
+
 // The demonstration's counters after each stage, and its position mapping
 // after the initial fill, are the same whichever store holds the blocks.
 TYPED_TEST(BookkeepingTest, DemonstrationStages) {
-  const std::map<int, DequeCounters> expected = {
-      {5, {36, 5, 5, 0}},  {11, {31, 4, 0, 0}}, {12, {30, 3, 0, 9}},
-      {13, {18, 2, 2, 9}}, {14, {6, 1, 2, 7}},  {15, {19, 3, 5, 3}},
-      {16, {0, 0, 0, 9}},  {17, {13, 2, 3, 5}}, {18, {0, 0, 0, 9}},
+  using block_deque::Stage;
+  const std::map<Stage, DequeCounters> expected = {
+      {Stage::kInitialFill, {36, 5, 5, 0}},
+      {Stage::kFirstFiveDeleted, {31, 4, 0, 0}},
+      {Stage::kLastOneDeleted, {30, 3, 0, 9}},
+      {Stage::kTwelveMoreFromFront, {18, 2, 2, 9}},
+      {Stage::kTwelveMoreFromBack, {6, 1, 2, 7}},
+      {Stage::kRefilled, {19, 3, 5, 3}},
+      {Stage::kEmptied, {0, 0, 0, 9}},
+      {Stage::kRefilledAgain, {13, 2, 3, 5}},
+      {Stage::kEmptiedAgain, {0, 0, 0, 9}},
   };
-  std::vector<int> seen;
-  const auto check_stage = [&](int step, const TypeParam& q) {
-    SCOPED_TRACE(::testing::Message() << "after step " << step);
-    seen.push_back(step);
-    EXPECT_EQ(q.counters(), expected.at(step));
+  std::vector<Stage> seen;
+  const auto check_stage = [&](Stage stage, const TypeParam& q) {
+    SCOPED_TRACE(::testing::Message()
+                 << "after step " << static_cast<int>(stage));
+    seen.push_back(stage);
+    EXPECT_EQ(q.counters(), expected.at(stage));
     EXPECT_EQ(q.broken_invariant(), "");
-    if (step == 5) {
+    if (stage == Stage::kInitialFill) {
       EXPECT_EQ(q.len_in_head(), 5u);
       // {position, block, slot}
       const std::uint32_t mapping[][3] = {{0, 0, 5},  {4, 0, 9},  {5, 1, 0},
@@ -180,7 +246,11 @@ TYPED_TEST(BookkeepingTest, DemonstrationStages) {
   TypeParam q;
   std::ostringstream sink;
   block_deque::run_demonstration(q, sink, check_stage);
-  EXPECT_EQ(seen, (std::vector<int>{5, 11, 12, 13, 14, 15, 16, 17, 18}));
+  std::vector<Stage> in_order;
+  for (const auto& stage : expected) {
+    in_order.push_back(stage.first);
+  }
+  EXPECT_EQ(seen, in_order);
 }
 
 TYPED_TEST(BookkeepingTest, EndAccessorsAliasTheEndPositions) {

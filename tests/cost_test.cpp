@@ -68,7 +68,8 @@ TEST(QueueCostTest, OneBlockDequeNeverRotates) {
 }
 
 // Small deques stay small: no allocation until the first element, and one
-// block (one list node) for up to ten elements pushed at one end.
+// block (one list node: two links and ten ints, 56 bytes on 64-bit targets)
+// for up to ten elements pushed at one end.
 TEST(ListCostTest, SmallDequesHoldAtMostOneBlock) {
   using list_backed::Deque;
   EXPECT_EQ(allocation_counter::during([] { Deque q; }).allocations, 0u);
@@ -82,8 +83,10 @@ TEST(ListCostTest, SmallDequesHoldAtMostOneBlock) {
           at_front ? push_front(q, i) : push_back(q, i);
         }
       });
-      EXPECT_EQ(fill.allocations, n <= 10 ? 1u : 2u);
-      EXPECT_EQ(q.counters().num_blocks, n <= 10 ? 1u : 2u);
+      const std::size_t nodes = n <= 10 ? 1 : 2;
+      EXPECT_EQ(fill.allocations, nodes);
+      EXPECT_EQ(fill.bytes, nodes * (2 * sizeof(void*) + 10 * sizeof(int)));
+      EXPECT_EQ(q.counters().num_blocks, nodes);
     }
   }
 }

@@ -18,7 +18,7 @@ constexpr char kInRange[] = "num < len";
 
 template <class Deque>
 class PreconditionDeathTest : public ::testing::Test {};
-TYPED_TEST_SUITE(PreconditionDeathTest, BothDeques, DequeNames);
+TYPED_TEST_SUITE(PreconditionDeathTest, BothDeques);
 
 TYPED_TEST(PreconditionDeathTest, EndOperationsOnEmptyDeque) {
   TypeParam q;

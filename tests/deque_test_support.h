@@ -10,12 +10,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "list/deque.h"
 #include "queue/deque4.h"
 #include "shared/demonstration.h"
+#include "tests/store_traits.h"
 
 namespace block_deque {
 
@@ -30,15 +30,23 @@ namespace deque_test {
 
 using block_deque::DequeCounters;
 
-// Every typed suite runs against both programs' deques.
-using BothDeques = ::testing::Types<list_backed::Deque, queue_backed::Deque>;
-
-struct DequeNames {
-  template <class Deque>
-  static std::string GetName(int /*index*/) {
-    return std::is_same<Deque, list_backed::Deque>::value ? "List" : "Queue";
-  }
-};
+// Every typed suite runs against both programs' deques, under short names
+// so that a test reads "BookkeepingTest.BlockEdgesFromEitherEnd<deque_test::
+// List>" rather than naming the whole engine and store.
+struct List : list_backed::Deque {};
+struct Queue : queue_backed::Deque {};
+template <>
+struct StoreTraits<List> : StoreTraits<list_backed::Deque> {};
+template <>
+struct StoreTraits<Queue> : StoreTraits<queue_backed::Deque> {};
+using BothDeques = ::testing::Types<List, Queue>;
+// Each prints with its store's own printer.
+inline std::ostream& operator<<(std::ostream& out, const List& q) {
+  return out << static_cast<const list_backed::Deque&>(q);
+}
+inline std::ostream& operator<<(std::ostream& out, const Queue& q) {
+  return out << static_cast<const queue_backed::Deque&>(q);
+}
 
 // The inserts take a modifiable int; these wrappers let tests pass values.
 template <class Deque>
@@ -87,11 +95,12 @@ template <class Deque, class Inspect>
 void at_initial_fill(Inspect inspect) {
   Deque q;
   std::ostringstream transcript;
-  block_deque::run_demonstration(q, transcript, [&](int step, const Deque& d) {
-    if (step == 5) {
-      inspect(d);
-    }
-  });
+  block_deque::run_demonstration(
+      q, transcript, [&](block_deque::Stage stage, const Deque& d) {
+        if (stage == block_deque::Stage::kInitialFill) {
+          inspect(d);
+        }
+      });
 }
 
 // Number of values on each printed line.

@@ -67,6 +67,9 @@ struct Refused {
   const char* error;
 };
 
+// Names each case by its line, in test output and in CTest.
+void PrintTo(const Refused& bad, std::ostream* out) { *out << bad.line; }
+
 class ExploreRefusalTest : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {

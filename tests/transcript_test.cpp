@@ -43,12 +43,9 @@ class FlushRecorder : public std::stringbuf {
 template <class Deque>
 class TranscriptTest : public ::testing::Test {
  protected:
-  static std::string file() {
-    return std::is_same<Deque, list_backed::Deque>::value ? "list-demo.txt"
-                                                          : "queue-demo.txt";
-  }
+  static std::string file() { return StoreTraits<Deque>::kTranscript; }
 };
-TYPED_TEST_SUITE(TranscriptTest, BothDeques, DequeNames);
+TYPED_TEST_SUITE(TranscriptTest, BothDeques);
 
 TYPED_TEST(TranscriptTest, ScriptWritesExactTranscript) {
   TypeParam q;
