@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -290,6 +289,8 @@ struct Golden {
   int status;
 };
 
+void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.script; }
+
 class ExploreGoldenTest : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
@@ -302,15 +303,10 @@ TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
   EXPECT_EQ(run.status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, ExploreGoldenTest,
-    ::testing::Values(Golden{"every-command", 0}, Golden{"demo", 0},
-                      Golden{"long-deque", 0}),
-    [](const auto& info) {
-      std::string name = info.param.script;
-      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Scripts, ExploreGoldenTest,
+                         ::testing::Values(Golden{"every-command", 0},
+                                           Golden{"demo", 0},
+                                           Golden{"long-deque", 0}));
 
 TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
   for (const char* store : {"list", "queue"}) {
