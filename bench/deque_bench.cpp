@@ -105,10 +105,9 @@ void BM_PushThenPopFront(benchmark::State& state) {
 
 constexpr int kIndexBlocks = 256;
 
-// operator[] at slot 5 of block k of a deque of `blocks` full blocks; the
-// complexity is reported against `n`, the argument the family varies.
+// operator[] at slot 5 of block k of a deque of `blocks` full blocks.
 template <class Q>
-void index_at_block(benchmark::State& state, int blocks, int k, int n) {
+void index_at_block(benchmark::State& state, int blocks, int k) {
   Q q;
   fill_back(q, blocks * 10);
   const int num = k * 10 + 5;
@@ -117,7 +116,6 @@ void index_at_block(benchmark::State& state, int blocks, int k, int n) {
       benchmark::DoNotOptimize(at(q, num));
     }
   });
-  state.SetComplexityN(n);
   report_allocations(state, used, 1.0);
 }
 
@@ -125,14 +123,14 @@ void index_at_block(benchmark::State& state, int blocks, int k, int n) {
 template <class Q>
 void BM_IndexByBlock(benchmark::State& state) {
   const auto k = static_cast<int>(state.range(0));
-  index_at_block<Q>(state, kIndexBlocks, k, k);
+  index_at_block<Q>(state, kIndexBlocks, k);
 }
 
 // The deque's size varies; the position stays in block 1.
 template <class Q>
 void BM_IndexBySize(benchmark::State& state) {
   const auto blocks = static_cast<int>(state.range(0));
-  index_at_block<Q>(state, blocks, 1, blocks);
+  index_at_block<Q>(state, blocks, 1);
 }
 
 // Printing a deque of n elements to a stream that discards its output.
@@ -148,7 +146,6 @@ void BM_Print(benchmark::State& state) {
       print(out, static_cast<const Q&>(q));
     }
   });
-  state.SetComplexityN(n);
   report_allocations(state, used, 1.0);
 }
 
@@ -241,17 +238,14 @@ template <class Q>
 void register_access(const std::string& name, std::int64_t print_max) {
   benchmark::RegisterBenchmark(("IndexByBlock/" + name).c_str(),
                                BM_IndexByBlock<Q>)
-      ->DenseRange(1, kIndexBlocks - 1, 18)
-      ->Complexity();
+      ->DenseRange(1, kIndexBlocks - 1, 18);
   benchmark::RegisterBenchmark(("IndexBySize/" + name).c_str(),
                                BM_IndexBySize<Q>)
       ->RangeMultiplier(4)
-      ->Range(2, 2048)
-      ->Complexity();
+      ->Range(2, 2048);
   benchmark::RegisterBenchmark(("Print/" + name).c_str(), BM_Print<Q>)
       ->RangeMultiplier(4)
-      ->Range(10, print_max)
-      ->Complexity();
+      ->Range(10, print_max);
   benchmark::RegisterBenchmark(("BytesHeld/" + name).c_str(), BM_BytesHeld<Q>)
       ->Arg(0)
       ->Arg(1)

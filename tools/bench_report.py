@@ -61,7 +61,7 @@ def plot(runs, family, title, xlabel, png, logscale):
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
 
-def summary(runs, benchmarks):
+def summary(runs):
     lines = ["# Benchmark summary", "",
              "9 repetitions of every benchmark, run in random order; CPU time.",
              "", "## End operations: list store against its design floor", "",
@@ -94,15 +94,6 @@ def summary(runs, benchmarks):
     for k in range(6):
         b = copies[str(k)]
         lines.append(f"| {b['label']} | {model[b['label']]} | {int(b['block_copies'])} |")
-    lines += ["", "## Growth reported by the benchmark (least-squares fit)", "",
-              "Fitted over every repetition; a large RMS (relative error of the",
-              "fit) means the machine's noise blurs the shape.", "",
-              "| benchmark | fitted complexity | RMS |", "|---|---|---:|"]
-    rms = {b["run_name"]: b["rms"] for b in benchmarks if b.get("aggregate_name") == "RMS"}
-    for b in sorted(benchmarks, key=lambda b: b["run_name"]):
-        if b.get("aggregate_name") == "BigO":
-            lines.append(f"| {b['run_name']} | {b['big_o']} | "
-                         f"{rms.get(b['run_name'], float('nan')):.0%} |")
     return "\n".join(lines) + "\n"
 
 
@@ -114,7 +105,7 @@ def main():
          "block number k", out / "index-by-block.png", logscale=False)
     plot(runs, "Print", "Printing a deque of n elements (discarded output)",
          "elements n (log scale)", out / "print-by-size.png", logscale=True)
-    (out / "summary.md").write_text(summary(runs, benchmarks))
+    (out / "summary.md").write_text(summary(runs))
     print((out / "summary.md").read_text())
 
 
