@@ -59,6 +59,15 @@ namespace block_deque {
 constexpr std::uint32_t BLOCK_SIZE = 10;
 constexpr std::uint32_t kLastSlot = BLOCK_SIZE - 1;
 
+// Tells the optimiser a fact that an invariant of the deque guarantees, so
+// that it can drop work the fact makes unneeded. The fact is never checked
+// here; broken_invariant() and the tests check the invariants themselves.
+inline void assume(bool fact) {
+  if (!fact) {
+    __builtin_unreachable();
+  }
+}
+
 // The block type a store holds: what its first() returns.
 template <class Store>
 using StoreBlock =
@@ -157,7 +166,10 @@ class BasicDeque {
   int& back() { return const_cast<int&>(std::as_const(*this).back()); }
   const int& back() const {
     assert(!empty());
-    return blocks.last().data[pos_in_block(size() - 1)];
+    // The last position is in the last block, so its slot is its row slot
+    // less the slots of the blocks before that one: no division by ten.
+    const std::uint32_t row_slot = size() - 1 + head_pos;
+    return blocks.last().data[row_slot - BLOCK_SIZE * (num_blocks - 1)];
   }
 
   // Inserts a copy of x before position 0. x is read once, before any block
@@ -247,8 +259,10 @@ class BasicDeque {
   // REQUIRES: num < size().
   std::uint32_t pos_in_block(std::uint32_t num) const {
     assert(num < len);
-    // Most accesses are to the first block (front() always is); they skip
-    // the division.
+    // A non-empty deque's head_pos is a slot. Most accesses are to the first
+    // block (front() always is); with head_pos below ten the optimiser sees
+    // that row slot 0 + head_pos needs no division.
+    assume(head_pos < BLOCK_SIZE);
     const std::uint32_t row_slot = num + head_pos;
     return row_slot < BLOCK_SIZE ? row_slot : row_slot % BLOCK_SIZE;
   }

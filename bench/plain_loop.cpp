@@ -1,0 +1,72 @@
+// The list store against its design floor in plain loops, with no benchmark
+// library around them: push n at one end, then read and pop n at the front.
+// Rounds alternate between the two containers so that both see the same
+// machine, and each keeps its fastest round: on a shared machine
+// interference only ever adds time.
+//
+// Usage: deque-plain-loop [n] [rounds]   (defaults 100000 and 25)
+// Prints one line per workload: "FIFO list_ns floor_ns ratio".
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "bench/design_floor.h"
+#include "list/deque.h"
+
+namespace {
+
+// Keeps a result alive without a memory barrier inside the timed loops.
+volatile long g_sink = 0;
+
+// Not inlined, so that each container's loop is code of its own, laid out
+// and optimised on its own, and can be read with objdump.
+template <class Q, bool kPushFront>
+[[gnu::noinline]] double one_round_ns(int n) {
+  const auto start = std::chrono::steady_clock::now();
+  Q q;
+  for (int i = 0; i < n; ++i) {
+    if constexpr (kPushFront) {
+      q.push_front(i);
+    } else {
+      q.push_back(i);
+    }
+  }
+  long sum = 0;
+  for (int i = 0; i < n; ++i) {
+    sum += q.front();
+    q.pop_front();
+  }
+  const auto stop = std::chrono::steady_clock::now();
+  g_sink = g_sink + sum;
+  return std::chrono::duration<double, std::nano>(stop - start).count();
+}
+
+template <bool kPushFront>
+void compare(const char* name, int n, int rounds) {
+  double list = std::numeric_limits<double>::infinity();
+  double floor = std::numeric_limits<double>::infinity();
+  for (int r = 0; r < rounds; ++r) {
+    list = std::min(list, one_round_ns<list_backed::Deque, kPushFront>(n));
+    floor =
+        std::min(floor, one_round_ns<design_floor::FloorDeque, kPushFront>(n));
+  }
+  std::printf("%s %.0f %.0f %.3f\n", name, list, floor, list / floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 25;
+  if (n <= 0 || rounds <= 0) {
+    std::fprintf(stderr, "usage: deque-plain-loop [n > 0] [rounds > 0]\n");
+    return 2;
+  }
+  compare<false>("FIFO", n, rounds);
+  compare<true>("LIFO", n, rounds);
+  return 0;
+}
