@@ -169,7 +169,11 @@ class BasicDeque {
     // The last position is in the last block, so its slot is its row slot
     // less the slots of the blocks before that one: no division by ten.
     const std::uint32_t row_slot = size() - 1 + head_pos;
-    return blocks.last().data[row_slot - BLOCK_SIZE * (num_blocks - 1)];
+    const std::uint32_t slot = row_slot - BLOCK_SIZE * (num_blocks - 1);
+    // That slot is tail_pos; an optimiser that can use the fact skips even
+    // the subtraction.
+    assume(slot == tail_pos);
+    return blocks.last().data[slot];
   }
 
   // Inserts a copy of x before position 0. x is read once, before any block
