@@ -54,16 +54,28 @@ void compare(const char* name, int n, int rounds) {
     floor =
         std::min(floor, one_round_ns<design_floor::FloorDeque, kPushFront>(n));
   }
-  std::printf("%s %.0f %.0f %.3f\n", name, list, floor, list / floor);
+  (void)std::printf("%s %.0f %.0f %.3f\n", name, list, floor, list / floor);
+}
+
+// A positive count from argument i, or `fallback` when it is absent; 0 when
+// it is not a positive number below ten million.
+int count_argument(int argc, char** argv, int i, int fallback) {
+  if (argc <= i) {
+    return fallback;
+  }
+  char* end = nullptr;
+  const long value = std::strtol(argv[i], &end, 10);
+  return *end == '\0' && value > 0 && value < 10000000 ? static_cast<int>(value)
+                                                       : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 25;
-  if (n <= 0 || rounds <= 0) {
-    std::fprintf(stderr, "usage: deque-plain-loop [n > 0] [rounds > 0]\n");
+  const int n = count_argument(argc, argv, 1, 100000);
+  const int rounds = count_argument(argc, argv, 2, 25);
+  if (n == 0 || rounds == 0) {
+    (void)std::fprintf(stderr, "usage: deque-plain-loop [n] [rounds]\n");
     return 2;
   }
   compare<false>("FIFO", n, rounds);
