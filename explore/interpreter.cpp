@@ -130,10 +130,13 @@ std::ostream& operator<<(std::ostream& out, const ShapeDeque& q) {
   return out;
 }
 
-// Applies op to the shape and returns the block copies it predicts.
-std::uint64_t apply_to_shape(ShapeDeque& q, const Operation& op) {
-  const std::uint64_t copies_before = q.block_store().copies();
+// Runs op on q: the one place that maps an operation to the deque's own
+// calls, for the real stores and for the cost model alike. A read leaves its
+// value in `read`; print writes to `printed`.
+template <class Deque>
+void perform(Deque& q, const Operation& op, int& read, std::ostream& printed) {
   int value = op.value;
+  const auto pos = static_cast<int>(op.pos);
   switch (op.kind) {
     case OpKind::kPushFront:
       q.push_front(value);
@@ -147,23 +150,45 @@ std::uint64_t apply_to_shape(ShapeDeque& q, const Operation& op) {
     case OpKind::kPopBack:
       q.pop_back();
       break;
-    case OpKind::kGet:
-    case OpKind::kSet:
-      (void)q[static_cast<int>(op.pos)];
-      break;
-    case OpKind::kPrint: {
-      std::ostream discard(nullptr);
-      discard << q;
-      break;
-    }
-    case OpKind::kReset:
-      q = ShapeDeque();  // discarding blocks copies none
-      return 0;
     case OpKind::kFront:
+      read = q.front();
+      break;
     case OpKind::kBack:
+      read = q.back();
+      break;
+    case OpKind::kGet:
+      read = q[pos];
+      break;
+    case OpKind::kSet:
+      q[pos] = value;
+      break;
+    case OpKind::kPrint:
+      printed << q;
+      break;
+    case OpKind::kReset:
+      q = Deque();
+      break;
     case OpKind::kSize:
       break;
   }
+}
+
+// A stream that discards what it is given, made once: constructing a stream
+// costs more than most operations.
+std::ostream& discard() {
+  static std::ostream stream(nullptr);
+  return stream;
+}
+
+// Applies op to the shape and returns the block copies it predicts.
+std::uint64_t apply_to_shape(ShapeDeque& q, const Operation& op) {
+  if (op.kind == OpKind::kReset) {
+    q = ShapeDeque();  // discarding blocks copies none
+    return 0;
+  }
+  const std::uint64_t copies_before = q.block_store().copies();
+  int read = 0;
+  perform(q, op, read, discard());
   return q.block_store().copies() - copies_before;
 }
 
@@ -448,41 +473,7 @@ class StoreSession {
 
  private:
   void run(const Operation& op, std::ostream& printed) {
-    int value = op.value;
-    switch (op.kind) {
-      case OpKind::kPushFront:
-        q_.push_front(value);
-        break;
-      case OpKind::kPushBack:
-        q_.push_back(value);
-        break;
-      case OpKind::kPopFront:
-        q_.pop_front();
-        break;
-      case OpKind::kPopBack:
-        q_.pop_back();
-        break;
-      case OpKind::kFront:
-        last_read_ = q_.front();
-        break;
-      case OpKind::kBack:
-        last_read_ = q_.back();
-        break;
-      case OpKind::kGet:
-        last_read_ = q_[static_cast<int>(op.pos)];
-        break;
-      case OpKind::kSet:
-        q_[static_cast<int>(op.pos)] = op.value;
-        break;
-      case OpKind::kPrint:
-        printed << q_;
-        break;
-      case OpKind::kReset:
-        q_ = Deque();
-        break;
-      case OpKind::kSize:
-        break;
-    }
+    perform(q_, op, last_read_, printed);
   }
 
   Deque q_;
@@ -870,9 +861,9 @@ struct Interpreter::Impl {
     // The script is largest at the end of one of its stages: each stage
     // pushes, then pops.
     std::uint32_t peak = 0;
-    std::ostream discard(nullptr);
     block_deque::run_demonstration(
-        trial, discard, [&](block_deque::Stage /*stage*/, const ShapeDeque& q) {
+        trial, discard(),
+        [&](block_deque::Stage /*stage*/, const ShapeDeque& q) {
           peak = std::max(peak, q.size());
         });
     if (peak > limits.max_elements) {

@@ -18,14 +18,9 @@ class Json {
     text_.append(text);
     return *this;
   }
-  Json& number(std::uint64_t n) {
+  template <class Integer>
+  Json& number(Integer n) {
     char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-    text_.append(digits, end);
-    return *this;
-  }
-  Json& number(int n) {
-    char digits[16];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
     text_.append(digits, end);
     return *this;

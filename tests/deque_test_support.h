@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -101,6 +102,15 @@ void at_initial_fill(Inspect inspect) {
           inspect(d);
         }
       });
+}
+
+// The whole of a file, byte for byte; fails the test if it cannot be read.
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Number of values on each printed line.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "deque_test_support.h"
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
 #include "run_program.h"
@@ -19,14 +20,6 @@ using explore::Interpreter;
 using explore::Limits;
 using explore::Step;
 using explore::Stores;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Recorder : explore::StepSink {
   std::vector<Step> steps;

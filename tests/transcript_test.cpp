@@ -16,14 +16,6 @@
 namespace deque_test {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string expected_transcript(const std::string& name) {
   return read_file(std::string(DEQUE_TEST_DATA_DIR) + "/" + name);
 }
