@@ -28,7 +28,7 @@ class BookkeepingTest : public ::testing::Test {
     EXPECT_EQ(contents(q), contents(model));
   }
 };
-TYPED_TEST_SUITE(BookkeepingTest, BothDeques);
+TYPED_TEST_SUITE(BookkeepingTest, BothDeques, IndexNames);
 
 TYPED_TEST(BookkeepingTest, NewDequeIsEmptyWithoutBlocks) {
   TypeParam q;

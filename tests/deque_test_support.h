@@ -41,6 +41,15 @@ struct StoreTraits<List> : StoreTraits<list_backed::Deque> {};
 template <>
 struct StoreTraits<Queue> : StoreTraits<queue_backed::Deque> {};
 using BothDeques = ::testing::Types<List, Queue>;
+// Numbers the instantiations as GoogleTest does by default, so that CTest
+// names each test by its type; spelled out because the suite macro needs a
+// third argument to be warning-free under -Wpedantic.
+struct IndexNames {
+  template <class Deque>
+  static std::string GetName(int index) {
+    return std::to_string(index);
+  }
+};
 // Each prints with its store's own printer.
 inline std::ostream& operator<<(std::ostream& out, const List& q) {
   return out << static_cast<const list_backed::Deque&>(q);

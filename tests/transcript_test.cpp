@@ -37,7 +37,7 @@ class TranscriptTest : public ::testing::Test {
  protected:
   static std::string file() { return StoreTraits<Deque>::kTranscript; }
 };
-TYPED_TEST_SUITE(TranscriptTest, BothDeques);
+TYPED_TEST_SUITE(TranscriptTest, BothDeques, IndexNames);
 
 TYPED_TEST(TranscriptTest, ScriptWritesExactTranscript) {
   TypeParam q;
