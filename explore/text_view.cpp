@@ -23,42 +23,33 @@ std::string number_width(std::uint32_t value, std::size_t width) {
 }  // namespace
 
 void TextView::Summary::add(const StoreStep& step) {
-  const std::uint32_t blocks = step.counters.num_blocks;
+  const auto blocks = static_cast<std::int64_t>(step.counters.num_blocks);
   const StepChanges& c = step.changed;
-  const auto renumber = [&](int by) {
-    for (SlotRef& slot : slots) {
-      slot.block =
-          static_cast<std::uint32_t>(static_cast<int>(slot.block) + by);
-    }
-    for (std::uint32_t& block : new_blocks) {
-      block = static_cast<std::uint32_t>(static_cast<int>(block) + by);
-    }
-  };
-  const auto forget = [&](auto gone) {
-    slots.erase(std::remove_if(slots.begin(), slots.end(),
-                               [&](const SlotRef& s) { return gone(s.block); }),
-                slots.end());
-    new_blocks.erase(std::remove_if(new_blocks.begin(), new_blocks.end(), gone),
-                     new_blocks.end());
+  // Forgets everything in the blocks numbered from `first` on.
+  const auto forget_from = [&](std::int64_t first) {
+    slots.erase(slots.lower_bound({first, 0}), slots.end());
+    new_blocks.erase(new_blocks.lower_bound(first), new_blocks.end());
   };
   if (c.block_added == "first") {
-    renumber(1);
-    new_blocks.push_back(0);
+    offset += 1;
+    new_blocks.insert(-offset);
   } else if (c.block_added == "last") {
-    new_blocks.push_back(blocks - 1);
+    new_blocks.insert(blocks - 1 - offset);
   }
   if (c.block_discarded == "first") {
-    forget([](std::uint32_t block) { return block == 0; });
-    renumber(-1);
+    const std::int64_t gone = -offset;
+    slots.erase(slots.lower_bound({gone, 0}), slots.lower_bound({gone + 1, 0}));
+    new_blocks.erase(gone);
+    offset -= 1;
   } else if (c.block_discarded == "last") {
-    forget([&](std::uint32_t block) { return block >= blocks; });
+    forget_from(blocks - offset);
   } else if (c.block_discarded == "all") {
-    forget([](std::uint32_t /*block*/) { return true; });
+    slots.clear();
+    new_blocks.clear();
+    offset = 0;
   }
   for (const SlotRef& slot : c.slots) {
-    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
-      slots.push_back(slot);
-    }
+    slots.insert({slot.block - offset, slot.slot});
   }
   for (const auto& counter : c.counters) {
     const auto same_name = [&](const auto& known) {
@@ -156,13 +147,10 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
       } else {
         value << ".";
       }
-      const bool changed = std::find(s.slots.begin(), s.slots.end(),
-                                     SlotRef{b.index, slot}) != s.slots.end();
-      out_ << " " << mark(value.str(), changed);
+      out_ << " " << mark(value.str(), s.written(b.index, slot));
     }
     out_ << "]";
-    if (std::find(s.new_blocks.begin(), s.new_blocks.end(), b.index) !=
-        s.new_blocks.end()) {
+    if (s.is_new(b.index)) {
       out_ << "  "
            << (options_.colour ? kHighlight + std::string("new") + kPlain
                                : std::string("(new)"));

@@ -6,7 +6,9 @@
 #ifndef EXPLORE_TEXT_VIEW_H
 #define EXPLORE_TEXT_VIEW_H
 
+#include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,25 @@ class TextView : public StepSink {
 
  private:
   // One store's command so far: its last step, and everything the command
-  // changed, renumbered as blocks come and go.
+  // changed. Blocks are kept by a number that does not change as blocks
+  // come and go at the front: index - offset, where offset counts the
+  // blocks added at the front less those discarded there.
   struct Summary {
     bool seen = false;
     StoreStep last;
     StepCost cost;
-    std::vector<SlotRef> slots;
-    std::vector<std::uint32_t> new_blocks;
+    std::int64_t offset = 0;
+    std::set<std::pair<std::int64_t, std::uint32_t>> slots;
+    std::set<std::int64_t> new_blocks;
     std::vector<std::pair<std::string, std::uint32_t>> counters;
     std::string output;
     void add(const StoreStep& step);
+    bool written(std::uint32_t block, std::uint32_t slot) const {
+      return slots.count({block - offset, slot}) != 0;
+    }
+    bool is_new(std::uint32_t block) const {
+      return new_blocks.count(block - offset) != 0;
+    }
   };
 
   void draw(StoreKind kind, const Summary& s) const;
