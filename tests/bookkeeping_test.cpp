@@ -247,6 +247,7 @@ TYPED_TEST(BookkeepingTest, DemonstrationStages) {
   std::ostringstream sink;
   block_deque::run_demonstration(q, sink, check_stage);
   std::vector<Stage> in_order;
+  in_order.reserve(expected.size());
   for (const auto& stage : expected) {
     in_order.push_back(stage.first);
   }

@@ -117,7 +117,8 @@ TEST(StoreContractTest, InsertsReadTheirArgumentBeforeBlocksMove) {
 TEST(StoreContractTest, EngineKeepsToTheContract) {
   RecordedDeque q;
   std::deque<int> model;
-  std::mt19937 random(7);
+  // A fixed seed, so that a failure replays exactly.
+  std::mt19937 random(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   for (int step = 0; step < 600; ++step) {
     const auto op = random() % 6;
     const int value = static_cast<int>(random() % 1000);
