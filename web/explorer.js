@@ -331,5 +331,8 @@
     fromLink();
     performance.mark('explorer-ready');  // the first step is drawn
     document.body.dataset.ready = 'true';
+  }).catch((error) => {
+    // A browser without WebAssembly exceptions cannot start the engine.
+    $('where').textContent = `The engine could not start in this browser: ${error}`;
   });
 })();
