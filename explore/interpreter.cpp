@@ -887,8 +887,8 @@ struct Interpreter::Impl {
     sink.step(step);
   }
 
-  std::size_t run_ops(const std::vector<Operation>& ops, int line_no,
-                      const std::string& command, StepSink& sink) {
+  void run_ops(const std::vector<Operation>& ops, int line_no,
+               const std::string& command, StepSink& sink) {
     for (const Operation& op : ops) {
       Step step;
       step.line = line_no;
@@ -902,11 +902,9 @@ struct Interpreter::Impl {
       }
       sink.step(step);
     }
-    return ops.size();
   }
 
-  std::size_t run_demo(int line_no, const std::string& command,
-                       StepSink& sink) {
+  void run_demo(int line_no, const std::string& command, StepSink& sink) {
     std::vector<std::pair<Operation, StoreStep>> on_list_steps;
     std::vector<std::pair<Operation, StoreStep>> on_queue_steps;
     if (on_list()) {
@@ -930,7 +928,6 @@ struct Interpreter::Impl {
       }
       sink.step(step);
     }
-    return n;
   }
 };
 
@@ -938,8 +935,6 @@ Interpreter::Interpreter(Stores stores, Limits limits)
     : impl_(new Impl{stores, limits, {}, {}, {}}) {}
 
 Interpreter::~Interpreter() = default;
-
-Stores Interpreter::stores() const { return impl_->stores; }
 
 std::uint32_t Interpreter::size() const { return impl_->shape.size(); }
 
@@ -991,7 +986,7 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
       s.check_demo(trial);
       s.check_copies(trial.block_store().copies() - copies_before);
       s.shape = trial;
-      result.steps = s.run_demo(line_no, command, sink);
+      s.run_demo(line_no, command, sink);
       return result;
     }
     const std::vector<Operation> ops = s.plan(words);
@@ -1001,7 +996,7 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
     }
     s.check_copies(copies);
     s.shape = trial;
-    result.steps = s.run_ops(ops, line_no, command, sink);
+    s.run_ops(ops, line_no, command, sink);
   } catch (const Refusal& refusal) {
     result.ok = false;
     result.error = command + ": " + refusal.reason;

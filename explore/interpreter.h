@@ -42,7 +42,6 @@ struct LineResult {
   bool quit = false;
   std::string error;  // "command: reason" when !ok
   std::string help;   // the text of `help`
-  std::size_t steps = 0;
 };
 
 class Interpreter {
@@ -56,7 +55,6 @@ class Interpreter {
   // also handed to the sink, as a step with no operation and the error.
   LineResult run_line(std::string_view line, int line_no, StepSink& sink);
 
-  Stores stores() const;
   std::uint32_t size() const;
   // The first broken invariant of any deque, or "" when all hold.
   std::string broken_invariant() const;

@@ -281,19 +281,5 @@ TYPED_TEST(BookkeepingTest, WritesThroughReturnedReferencesAreStored) {
   EXPECT_EQ(q.broken_invariant(), "");
 }
 
-// Inserting an element of the deque itself: the value must be read before a
-// new block is added, because adding a block may move every other block.
-TYPED_TEST(BookkeepingTest, InsertingOwnElementWhileAddingBlock) {
-  TypeParam q;
-  for (int i = 1; i <= 20; ++i) {
-    push_back(q, i);  // head_pos 0 and tail_pos 9: both inserts add a block
-  }
-  q.push_front(q.back());
-  EXPECT_EQ(q.front(), 20);
-  q.push_back(q[1]);
-  EXPECT_EQ(q.back(), 1);
-  EXPECT_EQ(q.counters(), (DequeCounters{22, 4, 9, 0}));
-}
-
 }  // namespace
 }  // namespace deque_test

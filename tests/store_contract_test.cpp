@@ -98,17 +98,27 @@ static_assert(!block_deque::is_block_store<NoSlots>::value);
 
 using RecordedDeque = block_deque::BasicDeque<RecordingStore>;
 
-// An insert must read its argument before the store adds a block, since
-// adding one may move every block the argument could refer to.
-TEST(StoreContractTest, InsertsReadTheirArgumentBeforeBlocksMove) {
-  RecordedDeque q;
+// A short name for CTest.
+struct Recorded : RecordedDeque {};
+
+// Inserting an element of the deque itself: the value must be read before a
+// new block is added, because adding a block may move every other block. On
+// the recording store a late read finds kPoison in every build; on the real
+// stores the sanitizers catch it.
+template <class Deque>
+class InsertOwnElementTest : public ::testing::Test {};
+using InsertTargets = ::testing::Types<List, Queue, Recorded>;
+TYPED_TEST_SUITE(InsertOwnElementTest, InsertTargets, IndexNames);
+
+TYPED_TEST(InsertOwnElementTest, ReadsItsArgumentBeforeBlocksMove) {
+  TypeParam q;
   for (int i = 1; i <= 20; ++i) {
     push_back(q, i);  // head_pos 0 and tail_pos 9: both inserts add a block
   }
   q.push_front(q.back());
   EXPECT_EQ(q.front(), 20);
-  q.push_back(q.front());
-  EXPECT_EQ(q.back(), 20);
+  q.push_back(q[1]);
+  EXPECT_EQ(q.back(), 1);
   EXPECT_EQ(q.counters(), (DequeCounters{22, 4, 9, 0}));
 }
 
