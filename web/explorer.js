@@ -17,6 +17,7 @@
     totals: {},    // store -> running totals after each op
     n: 0,          // operations done: 0 before the first
     timer: null,
+    linked: '',    // the address's hash as this page last read or wrote it
   };
   let engine = null;
 
@@ -259,11 +260,18 @@
 
   // The address bar follows the step a moment later: updating it costs more
   // than drawing a step, and browsers throttle pages that update it often.
+  // A hash changed from outside since (a link followed, an address typed)
+  // wins: its hashchange is still on its way, and writing over it would lose
+  // the step it asks for.
   function go(n) {
     view.n = Math.max(0, Math.min(view.ops.length, n));
     draw();
     clearTimeout(view.linkTimer);
-    view.linkTimer = setTimeout(() => history.replaceState(null, '', link()), 150);
+    view.linkTimer = setTimeout(() => {
+      if (location.hash !== view.linked) return;
+      history.replaceState(null, '', link());
+      view.linked = location.hash;
+    }, 150);
   }
 
   function pause() {
@@ -284,6 +292,7 @@
 
   // #step=N, and #script=... when the script is the user's own.
   function fromLink() {
+    view.linked = location.hash;
     const params = new URLSearchParams(location.hash.slice(1));
     const script = params.get('script');
     if (script !== null && script !== view.script) load(script, true);

@@ -54,16 +54,16 @@ describe('explorer page', () => {
     const ops = nativeTrace('demo\n');
     const { page, seen } = await open(browser);
     assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
+    const seek = page.locator('#seek');
     for (const n of [0, 36, 37, 49, 100, ops.length]) {
-      await page.evaluate((step) => { location.hash = `step=${step}`; }, n);
-      await page.waitForFunction((step) => document.querySelector('#seek').value === String(step), n);
+      await seek.fill(String(n));
+      assert.match(await where(page), new RegExp(`^Step ${n} of`));
       const sum = (store, cost) => ops.slice(0, n).reduce((total, s) => total + s.stores[store].cost[cost], 0);
       assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(sum('queue', 'block_copies')), `copies at ${n}`);
       assert.equal(await text(page, '[data-store="list"] [data-total="blocks_walked"]'), String(sum('list', 'blocks_walked')), `walks at ${n}`);
     }
     // After the first print: (36 - 5) x 2 x 5 copies, measured.
-    await page.evaluate(() => { location.hash = 'step=37'; });
-    await page.waitForFunction(() => document.querySelector('#where').textContent.startsWith('Step 37 '));
+    await seek.fill('37');
     assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(17 + 310));
     assertStayedHome(seen);
   });
@@ -91,6 +91,20 @@ describe('explorer page', () => {
     await page.waitForTimeout(700);
     assert.equal(await page.locator('#seek').inputValue(), paused, 'Space pauses');
     await page.waitForURL(new RegExp(`#step=${paused}$`));
+    assertStayedHome(seen);
+  });
+
+  test('a link followed while the address bar catches up still lands on its step', async () => {
+    const { page, seen } = await open(browser, '#step=10');
+    await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
+    // The hash changes now; its hashchange arrives only after the address
+    // would have been brought up to step 11.
+    await page.evaluate(() => {
+      history.pushState(null, '', '#step=100');
+      setTimeout(() => window.dispatchEvent(new HashChangeEvent('hashchange')), 400);
+    });
+    await page.waitForFunction(() => document.querySelector('#where').textContent.startsWith('Step 100 '));
+    await page.waitForURL(/#step=100$/);
     assertStayedHome(seen);
   });
 
