@@ -1,6 +1,6 @@
 // The explorer page in a real browser: the committed page, as a user opens
 // it from a clone. Run by CTest (web.browser) and by `npm test`.
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -9,6 +9,8 @@ import { PAGE_URL, launch, open } from './browser.mjs';
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
+// Each page opens in its own context; none outlives its test.
+afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
 
 // The page may load itself and data: URLs (the inlined engine), nothing else.
 function assertStayedHome(seen) {
@@ -19,6 +21,9 @@ function assertStayedHome(seen) {
 
 const text = (page, selector) => page.locator(selector).textContent();
 const where = (page) => text(page, '#where');
+// Polls on a timer rather than on animation frames, which a busy machine may
+// hold back.
+const until = (page, condition) => page.waitForFunction(condition, undefined, { polling: 50 });
 
 // What the native program writes for `deque-explore --json`.
 function nativeJson(script) {
@@ -85,7 +90,7 @@ describe('explorer page', () => {
     assert.match(await where(page), /^Step 0 of 155/);
     assert.equal(await text(page, '[data-store="list"] [data-counter="tail_pos"]'), '9');
     await page.keyboard.press(' ');
-    await page.waitForFunction(() => document.querySelector('#seek').value !== '0');
+    await until(page, () => document.querySelector('#seek').value !== '0');
     await page.keyboard.press(' ');
     const paused = await page.locator('#seek').inputValue();
     await page.waitForTimeout(700);
@@ -103,7 +108,7 @@ describe('explorer page', () => {
       history.pushState(null, '', '#step=100');
       setTimeout(() => window.dispatchEvent(new HashChangeEvent('hashchange')), 400);
     });
-    await page.waitForFunction(() => document.querySelector('#where').textContent.startsWith('Step 100 '));
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 100 '));
     await page.waitForURL(/#step=100$/);
     assertStayedHome(seen);
   });
@@ -126,7 +131,6 @@ describe('explorer page', () => {
     await shared.waitForSelector('body[data-ready="true"]');
     assert.match(await where(shared), /^Step 4 of 4: back/);
     assert.equal(await text(shared, '[data-store="queue"] [data-counter="len"]'), '3');
-    await shared.close();
     assertStayedHome(seen);
   });
 
