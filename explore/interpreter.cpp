@@ -714,8 +714,7 @@ void expect_arguments(const std::vector<std::string>& words, std::size_t least,
   }
 }
 
-}  // namespace
-
+// The text `help` prints.
 const char* help_text() {
   static const std::string text = [] {
     std::string t = "Commands, one a line (# starts a comment):\n";
@@ -726,6 +725,8 @@ const char* help_text() {
   }();
   return text.c_str();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 

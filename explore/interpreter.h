@@ -64,9 +64,6 @@ class Interpreter {
   std::unique_ptr<Impl> impl_;
 };
 
-// The text `help` prints.
-const char* help_text();
-
 }  // namespace explore
 
 #endif  // EXPLORE_INTERPRETER_H

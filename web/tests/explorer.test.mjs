@@ -58,8 +58,8 @@ describe('explorer page', () => {
   test("the queue store's running copies and the list's walks match the step records", async () => {
     const ops = nativeTrace('demo\n');
     const { page, seen } = await open(browser);
-    assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
     const seek = page.locator('#seek');
+    assert.equal(await seek.getAttribute('max'), String(ops.length));
     for (const n of [0, 36, 37, 49, 100, ops.length]) {
       await seek.fill(String(n));
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
