@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -42,6 +45,107 @@ bool read_line(std::istream& in, std::string& line) {
     }
   }
   return any;
+}
+
+// ---------------------------------------------------------------------------
+// The interactive session (libedit).
+
+// Set by Ctrl-C. The handler is installed without SA_RESTART, so the read
+// the line editor is waiting in returns, and read_key below gives up the
+// line instead of reading on.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int /*signal*/) { interrupted = 1; }
+
+// The line editor's way of reading a key: EOF once Ctrl-C was pressed, so
+// that readline returns and the line being typed is abandoned.
+int read_key(FILE* /*stream*/) {
+  for (;;) {
+    unsigned char key = 0;
+    const ssize_t got = ::read(STDIN_FILENO, &key, 1);
+    if (got == 1) {
+      return key;
+    }
+    if (got < 0 && errno == EINTR && interrupted == 0) {
+      continue;
+    }
+    return EOF;
+  }
+}
+
+// Tab completes a command name at the start of a line, and nothing else:
+// no command takes a file name.
+char* next_command(const char* text, int state) {
+  static std::size_t at = 0;
+  if (state == 0) {
+    at = 0;
+  }
+  const std::vector<std::string_view> names = explore::command_names();
+  const std::size_t typed = std::strlen(text);
+  while (at < names.size()) {
+    const std::string_view name = names[at++];
+    if (name.substr(0, typed) == text) {
+      return strdup(std::string(name).c_str());
+    }
+  }
+  return nullptr;
+}
+
+char** complete(const char* text, int start, int /*end*/) {
+  rl_attempted_completion_over = 1;  // never fall back to file names
+  return start == 0 ? rl_completion_matches(text, next_command) : nullptr;
+}
+
+void start_line_editor() {
+  rl_catch_signals = 0;
+  rl_getc_function = read_key;
+  rl_attempted_completion_function = complete;
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// One line typed at the prompt, or nothing at the end of the session:
+// Ctrl-D on an empty line, or Ctrl-C twice with no line entered between.
+// Ctrl-C once abandons the line being typed.
+bool prompt_line(std::string& line) {
+  bool interrupted_before = false;
+  for (;;) {
+    interrupted = 0;
+    char* typed = readline("deque> ");
+    const bool was_interrupted = interrupted != 0;
+    if (typed != nullptr) {
+      line = typed;
+      std::free(typed);  // NOLINT: readline hands over a malloc'd line
+    }
+    if (!was_interrupted) {
+      return typed != nullptr;
+    }
+    if (interrupted_before) {
+      std::cout << "\n";
+      return false;
+    }
+    std::cout << "\n(line abandoned; Ctrl-C again or Ctrl-D to leave)\n";
+    interrupted_before = true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+// Says once, on standard error, that standard output could not be written,
+// with the reason the system gave.
+bool output_lost() {
+  std::cout.flush();
+  if (std::cout) {
+    return false;
+  }
+  const int error = errno;
+  std::cerr << "deque-explore: cannot write to standard output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+            << "\n";
+  return true;
 }
 
 bool colour_wanted(const std::string& when) {
@@ -88,6 +192,17 @@ int run(int argc, char** argv) {
   app.add_option("--max-copies", limits.max_copies,
                  "Refuse commands for which the queue store would make more "
                  "block copies")
+      ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1000000000000}))
+      ->capture_default_str();
+  app.add_option("--max-script-operations", limits.max_script_operations,
+                 "Refuse commands once the script has run this many "
+                 "operations in all")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{10000000000}))
+      ->capture_default_str();
+  app.add_option("--max-script-copies", limits.max_script_copies,
+                 "Refuse commands once the queue store would have made this "
+                 "many block copies in all")
+      ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{10000000000000}))
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
@@ -121,31 +236,34 @@ int run(int argc, char** argv) {
   }
 
   if (interactive) {
+    start_line_editor();
     std::cout << "deque-explore " DEQUE_EXPLORE_VERSION
                  ": type help for the commands, quit to leave.\n";
   }
   bool failed = false;
   int line_no = 0;
   for (;;) {
+    if (output_lost()) {
+      return 2;
+    }
     std::string line;
     if (interactive) {
-      char* typed = readline("deque> ");
-      if (typed == nullptr) {
+      if (!prompt_line(line)) {
         std::cout << "\n";
         break;
-      }
-      line = typed;
-      std::free(typed);  // NOLINT: readline hands over a malloc'd line
-      if (line.find_first_not_of(" \t") != std::string::npos) {
-        add_history(line.c_str());
       }
     } else if (!read_line(in, line)) {
       break;
     }
     ++line_no;
-    std::cout.flush();
     const explore::LineResult result =
         interpreter.run_line(line, line_no, *sink);
+    // Only lines that ran go to the history: a refused one is retyped, not
+    // recalled.
+    if (interactive && result.ok &&
+        line.find_first_not_of(" \t") != std::string::npos) {
+      add_history(line.c_str());
+    }
     if (!result.ok) {
       failed = true;
       if (view) {
@@ -170,7 +288,9 @@ int run(int argc, char** argv) {
   if (trace) {
     trace->finish();
   }
-  std::cout.flush();
+  if (output_lost()) {
+    return 2;
+  }
   return failed && !interactive ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -72,6 +73,23 @@ std::string describe(const Operation& op) {
   return "";
 }
 
+// The operations of one command, made one at a time as they run, so that a
+// command of N operations needs no memory for them: `count` copies of `first`,
+// each pushing a value `value_step` past the one before.
+struct Plan {
+  Operation first;
+  std::uint64_t count = 1;
+  int value_step = 0;
+
+  // REQUIRES: i < count.
+  Operation nth(std::uint64_t i) const {
+    Operation op = first;
+    op.value = static_cast<int>(std::int64_t{first.value} +
+                                static_cast<std::int64_t>(i) * value_step);
+    return op;
+  }
+};
+
 bool reads_a_value(OpKind kind) {
   return kind == OpKind::kFront || kind == OpKind::kBack ||
          kind == OpKind::kGet || kind == OpKind::kSize;
@@ -129,6 +147,26 @@ std::ostream& operator<<(std::ostream& out, const ShapeDeque& q) {
   }
   return out;
 }
+
+// The deque interface the demonstration script uses, passed on to q and
+// counted: each call is one of the explorer's operations.
+template <class Deque>
+struct OperationCounter {
+  Deque& q;
+  std::uint64_t operations = 0;
+
+  void push_front(int& x) { ++operations, q.push_front(x); }
+  void push_back(int& x) { ++operations, q.push_back(x); }
+  void pop_front() { ++operations, q.pop_front(); }
+  void pop_back() { ++operations, q.pop_back(); }
+  int front() { return ++operations, q.front(); }
+  int back() { return ++operations, q.back(); }
+  int operator[](int num) { return ++operations, q[num]; }
+  friend std::ostream& operator<<(std::ostream& out, OperationCounter& c) {
+    ++c.operations;
+    return out << c.q;
+  }
+};
 
 // Runs op on q: the one place that maps an operation to the deque's own
 // calls, for the real stores and for the cost model alike. A read leaves its
@@ -618,17 +656,28 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+// Command names are short: a word longer than this is no typo of one, and
+// cutting it keeps the distance cheap however long the word.
+constexpr std::size_t kLongestTypo = 64;
+
 std::string unknown_command(std::string_view name) {
+  // Case is no part of a typo: PUSH_BACK is push_back.
+  std::string lower(name.substr(0, kLongestTypo));
+  for (char& ch : lower) {
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
   std::string best;
   std::size_t best_distance = std::numeric_limits<std::size_t>::max();
   for (const CommandInfo& c : kCommands) {
-    const std::size_t d = edit_distance(name.substr(0, 64), c.name);
+    const std::size_t d = edit_distance(lower, c.name);
     if (d < best_distance) {
       best_distance = d;
       best = c.name;
     }
   }
   const std::string quoted = "unknown command \"" + std::string(name) + "\"";
+  // Two edits, or one in three characters for the longer names, is still
+  // recognisably the command meant; more suggests a different word.
   if (best_distance <= std::max<std::size_t>(2, best.size() / 3)) {
     return quoted + "; did you mean \"" + best + "\"?";
   }
@@ -671,12 +720,14 @@ struct Refusal {
   std::string reason;
 };
 
-std::int64_t parse_number(const std::string& word) {
-  std::int64_t value = 0;
+constexpr const char* kOutsideInt = " is outside int (-2147483648..2147483647)";
+
+int parse_int(const std::string& word) {
+  int value = 0;
   const char* end = word.data() + word.size();
   const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-  if (ec == std::errc::result_out_of_range) {
-    throw Refusal{word + " is outside int (-2147483648..2147483647)"};
+  if (ec == std::errc::result_out_of_range && ptr == end) {
+    throw Refusal{word + kOutsideInt};
   }
   if (ec != std::errc() || ptr != end) {
     throw Refusal{"\"" + word + "\" is not a number"};
@@ -684,22 +735,27 @@ std::int64_t parse_number(const std::string& word) {
   return value;
 }
 
-int parse_int(const std::string& word) {
-  const std::int64_t value = parse_number(word);
-  if (value < std::numeric_limits<int>::min() ||
-      value > std::numeric_limits<int>::max()) {
-    throw Refusal{word + " is outside int (-2147483648..2147483647)"};
-  }
-  return static_cast<int>(value);
-}
-
-// A non-negative count or position; anything else is refused as `what`.
+// A count or a position: a number that is refused as `what` when negative,
+// and saturates at the largest std::uint64_t when too large for one, so that
+// it is judged against the deque like any other (the caller quotes the word,
+// never the saturated value).
 std::uint64_t parse_index(const std::string& word, const std::string& what) {
-  const std::int64_t value = parse_number(word);
-  if (value < 0) {
+  const bool negative = !word.empty() && word[0] == '-';
+  std::uint64_t value = 0;
+  const char* begin = word.data() + (negative ? 1 : 0);
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ptr != end ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range) ||
+      begin == end) {
+    throw Refusal{"\"" + word + "\" is not a number"};
+  }
+  if (negative && (value != 0 || ec == std::errc::result_out_of_range)) {
     throw Refusal{what};
   }
-  return static_cast<std::uint64_t>(value);
+  return ec == std::errc::result_out_of_range
+             ? std::numeric_limits<std::uint64_t>::max()
+             : value;
 }
 
 void expect_arguments(const std::vector<std::string>& words, std::size_t least,
@@ -714,8 +770,18 @@ void expect_arguments(const std::vector<std::string>& words, std::size_t least,
   }
 }
 
-// The text `help` prints.
-const char* help_text() {
+}  // namespace
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  names.reserve(kCommands.size());
+  for (const CommandInfo& c : kCommands) {
+    names.emplace_back(c.name);
+  }
+  return names;
+}
+
+std::string_view help_text() {
   static const std::string text = [] {
     std::string t = "Commands, one a line (# starts a comment):\n";
     for (const CommandInfo& c : kCommands) {
@@ -723,10 +789,8 @@ const char* help_text() {
     }
     return t;
   }();
-  return text.c_str();
+  return text;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -744,13 +808,12 @@ struct Interpreter::Impl {
 
   // The operations of an operation command, checked against the deque as it
   // is. Throws Refusal.
-  std::vector<Operation> plan(const std::vector<std::string>& words) const {
+  Plan plan(const std::vector<std::string>& words) const {
     const std::string& name = words[0];
     const std::uint32_t len = shape.size();
-    std::vector<Operation> ops;
     const auto once = [&](OpKind kind) {
       expect_arguments(words, 0, 0, "");
-      ops.push_back({kind, 0, 0});
+      return Plan{{kind, 0, 0}};
     };
     const auto need_elements = [&] {
       if (len == 0) {
@@ -780,6 +843,12 @@ struct Interpreter::Impl {
       if (dots == std::string::npos) {
         from = to = parse_int(arg);
       } else {
+        if (dots == 0) {
+          throw Refusal{"\"" + arg + "\" is missing the start of the range"};
+        }
+        if (dots + 2 == arg.size()) {
+          throw Refusal{"\"" + arg + "\" is missing the end of the range"};
+        }
         from = parse_int(arg.substr(0, dots));
         to = parse_int(arg.substr(dots + 2));
       }
@@ -797,18 +866,14 @@ struct Interpreter::Impl {
                       " elements, more than --max-elements (" +
                       str(limits.max_elements) + ")"};
       }
-      const int step = from <= to ? 1 : -1;
-      for (std::int64_t v = from;; v += step) {
-        ops.push_back({kind, static_cast<int>(v), 0});
-        if (v == to) {
-          break;
-        }
-      }
-    } else if (name == "pop_front" || name == "pop_back") {
+      return Plan{{kind, from, 0}, count, from <= to ? 1 : -1};
+    }
+    if (name == "pop_front" || name == "pop_back") {
       expect_arguments(words, 0, 1, "a count");
       std::uint64_t count = 1;
+      const std::string given = words.size() == 2 ? words[1] : "1";
       if (words.size() == 2) {
-        count = parse_index(words[1], "the count must be at least 1");
+        count = parse_index(given, "the count must be at least 1");
         if (count == 0) {
           throw Refusal{"the count must be at least 1"};
         }
@@ -816,33 +881,62 @@ struct Interpreter::Impl {
       need_elements();
       if (count > len) {
         throw Refusal{"the deque holds " + str(len) + " element" +
-                      (len == 1 ? "" : "s") + ", fewer than " + str(count) +
+                      (len == 1 ? "" : "s") + ", fewer than " + given +
                       "; nothing was removed"};
       }
       const OpKind kind =
           name == "pop_front" ? OpKind::kPopFront : OpKind::kPopBack;
-      ops.assign(static_cast<std::size_t>(count), Operation{kind, 0, 0});
-    } else if (name == "front" || name == "back") {
+      return Plan{{kind, 0, 0}, count};
+    }
+    if (name == "front" || name == "back") {
       expect_arguments(words, 0, 0, "");
       need_elements();
-      once(name == "front" ? OpKind::kFront : OpKind::kBack);
-    } else if (name == "get") {
+      return once(name == "front" ? OpKind::kFront : OpKind::kBack);
+    }
+    if (name == "get") {
       expect_arguments(words, 1, 1, "a position");
-      ops.push_back({OpKind::kGet, 0, position(words[1])});
-    } else if (name == "set") {
+      return Plan{{OpKind::kGet, 0, position(words[1])}};
+    }
+    if (name == "set") {
       expect_arguments(words, 2, 2, "a position and a value");
       const std::uint32_t pos = position(words[1]);
-      ops.push_back({OpKind::kSet, parse_int(words[2]), pos});
-    } else if (name == "size") {
-      once(OpKind::kSize);
-    } else if (name == "print") {
-      once(OpKind::kPrint);
-    } else if (name == "reset") {
-      once(OpKind::kReset);
-    } else {
-      throw Refusal{unknown_command(name)};
+      return Plan{{OpKind::kSet, parse_int(words[2]), pos}};
     }
-    return ops;
+    if (name == "size") {
+      return once(OpKind::kSize);
+    }
+    if (name == "print") {
+      return once(OpKind::kPrint);
+    }
+    if (name == "reset") {
+      return once(OpKind::kReset);
+    }
+    throw Refusal{unknown_command(name)};
+  }
+
+  // What the script has spent of its budget: operations run and queue block
+  // copies predicted.
+  std::uint64_t spent_operations = 0;
+  std::uint64_t spent_copies = 0;
+
+  // Refuses a command that would take the script past its budget; else
+  // spends it.
+  void spend(std::uint64_t operations, std::uint64_t copies) {
+    if (operations > limits.max_script_operations - spent_operations) {
+      throw Refusal{"the script's budget of " +
+                    str(limits.max_script_operations) +
+                    " operations (--max-script-operations) would run out: " +
+                    str(spent_operations) + " spent, this command needs " +
+                    str(operations) + " more"};
+    }
+    if (on_queue() && copies > limits.max_script_copies - spent_copies) {
+      throw Refusal{"the script's budget of " + str(limits.max_script_copies) +
+                    " block copies (--max-script-copies) would run out: " +
+                    str(spent_copies) + " spent, this command needs " +
+                    str(copies) + " more"};
+    }
+    spent_operations += operations;
+    spent_copies += on_queue() ? copies : 0;
   }
 
   void check_copies(std::uint64_t predicted) const {
@@ -854,24 +948,27 @@ struct Interpreter::Impl {
     }
   }
 
-  // Runs `demo` on the shape first, for its cost and its largest size.
-  void check_demo(ShapeDeque& trial) const {
+  // Runs `demo` on the shape first, for its cost, its largest size and its
+  // number of operations, which it returns.
+  std::uint64_t check_demo(ShapeDeque& trial) const {
     if (!shape.empty()) {
       throw Refusal{"demo starts from an empty deque; type reset first"};
     }
     // The script is largest at the end of one of its stages: each stage
     // pushes, then pops.
     std::uint32_t peak = 0;
-    block_deque::run_demonstration(
-        trial, discard(),
-        [&](block_deque::Stage /*stage*/, const ShapeDeque& q) {
-          peak = std::max(peak, q.size());
-        });
+    OperationCounter<ShapeDeque> counted{trial};
+    block_deque::run_demonstration(counted, discard(),
+                                   [&](block_deque::Stage /*stage*/,
+                                       const OperationCounter<ShapeDeque>& q) {
+                                     peak = std::max(peak, q.q.size());
+                                   });
     if (peak > limits.max_elements) {
       throw Refusal{"demo needs " + str(peak) +
                     " elements, more than --max-elements (" +
                     str(limits.max_elements) + ")"};
     }
+    return counted.operations;
   }
 
   void emit_refusal(int line_no, const std::string& command,
@@ -888,9 +985,10 @@ struct Interpreter::Impl {
     sink.step(step);
   }
 
-  void run_ops(const std::vector<Operation>& ops, int line_no,
-               const std::string& command, StepSink& sink) {
-    for (const Operation& op : ops) {
+  void run_ops(const Plan& plan, int line_no, const std::string& command,
+               StepSink& sink) {
+    for (std::uint64_t i = 0; i < plan.count; ++i) {
+      const Operation op = plan.nth(i);
       Step step;
       step.line = line_no;
       step.command = command;
@@ -977,27 +1075,30 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
     if (name == "help" || name == "quit") {
       expect_arguments(words, 0, 0, "");
       result.quit = name == "quit";
-      result.help = name == "help" ? help_text() : "";
+      result.help = name == "help" ? std::string(help_text()) : "";
       return result;
     }
     ShapeDeque trial = s.shape;
     if (name == "demo") {
       expect_arguments(words, 0, 0, "");
       const std::uint64_t copies_before = trial.block_store().copies();
-      s.check_demo(trial);
-      s.check_copies(trial.block_store().copies() - copies_before);
+      const std::uint64_t operations = s.check_demo(trial);
+      const std::uint64_t copies = trial.block_store().copies() - copies_before;
+      s.check_copies(copies);
+      s.spend(operations, copies);
       s.shape = trial;
       s.run_demo(line_no, command, sink);
       return result;
     }
-    const std::vector<Operation> ops = s.plan(words);
+    const Plan plan = s.plan(words);
     std::uint64_t copies = 0;
-    for (const Operation& op : ops) {
-      copies += apply_to_shape(trial, op);
+    for (std::uint64_t i = 0; i < plan.count; ++i) {
+      copies += apply_to_shape(trial, plan.nth(i));
     }
     s.check_copies(copies);
+    s.spend(plan.count, copies);
     s.shape = trial;
-    s.run_ops(ops, line_no, command, sink);
+    s.run_ops(plan, line_no, command, sink);
   } catch (const Refusal& refusal) {
     result.ok = false;
     result.error = command + ": " + refusal.reason;

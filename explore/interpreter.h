@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "explore/step.h"
 
@@ -21,15 +22,27 @@ namespace explore {
 
 enum class Stores { kList, kQueue, kBoth };
 
+// The caps on one command, and the budget of a whole script (or of an
+// interactive session), each checked before a command runs. `reset` empties
+// the deque but spends nothing back: the budget bounds the work a script can
+// ask for, whatever it does between.
 struct Limits {
   std::uint32_t max_elements = 100000;
   // Block copies the queue store may make for one command, as the cost model
   // predicts them before the command runs.
   std::uint64_t max_copies = 10000000;
+  // Operations, and predicted queue block copies, for the script as a whole.
+  std::uint64_t max_script_operations = 1000000;
+  std::uint64_t max_script_copies = 50000000;
 };
 
 // Lines longer than this are refused without being stored.
 constexpr std::size_t kMaxLineLength = 4096;
+
+// The names of the commands, in the order `help` lists them.
+std::vector<std::string_view> command_names();
+// The text `help` prints.
+std::string_view help_text();
 
 class StepSink {
  public:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # deque-explore on a real terminal, driven through tmux: the hint and prompt,
-# one command drawn in colour, one error, NO_COLOR respected, and quit.
+# one command drawn in colour, one error, NO_COLOR respected, quit, Ctrl-C,
+# the history and completion.
 # Usage: explore_interactive.sh PATH-TO-deque-explore
 set -euo pipefail
 explore=$1
@@ -39,12 +40,33 @@ tmux_ send-keys -t colour "pop_front 9" Enter
 wait_for colour "pop_front 9: the deque holds 3 elements, fewer than 9; nothing was removed"
 tmux_ send-keys -t colour "quit" Enter
 # The program has ended when the pane's command is the trailing sleep.
-for _ in $(seq 100); do
-  [ "$(tmux_ display -p -t colour '#{pane_current_command}')" = sleep ] && break
-  sleep 0.1
-done
-[ "$(tmux_ display -p -t colour '#{pane_current_command}')" = sleep ] ||
-  { echo "quit did not end the program" >&2; exit 1; }
+wait_for_end() { # session, what should have ended it
+  for _ in $(seq 100); do
+    [ "$(tmux_ display -p -t "$1" '#{pane_current_command}')" = sleep ] && return 0
+    sleep 0.1
+  done
+  echo "$2 did not end the program" >&2
+  exit 1
+}
+wait_for_end colour quit
+
+# Ctrl-C abandons the line being typed and the session goes on; a refused
+# line stays out of the history; Tab completes a command; Ctrl-C twice ends.
+run_session keys "TERM=xterm-256color NO_COLOR=1"
+tmux_ send-keys -t keys "pop_front 9" Enter
+wait_for keys "fewer than 9"
+tmux_ send-keys -t keys "push_back 7"
+tmux_ send-keys -t keys C-c
+wait_for keys "(line abandoned"
+tmux_ send-keys -t keys "si" Tab Enter
+wait_for keys "rule: len is 3"
+# The history is push_back 1..3, size: two steps back is the push, not the
+# refused pop_front.
+tmux_ send-keys -t keys Up Up Enter
+wait_for keys "len 6* (was 3)"
+tmux_ send-keys -t keys C-c
+tmux_ send-keys -t keys C-c
+wait_for_end keys "Ctrl-C twice"
 
 run_session plain "TERM=xterm-256color NO_COLOR=1"
 if tmux_ capture-pane -p -e -t plain | grep -qF "$highlight"; then
@@ -53,4 +75,4 @@ if tmux_ capture-pane -p -e -t plain | grep -qF "$highlight"; then
 fi
 tmux_ capture-pane -p -t plain | grep -qF "len 3* (was 0)" ||
   { echo "no plain change marker under NO_COLOR" >&2; exit 1; }
-echo "interactive session: prompt, colour, error, NO_COLOR and quit all behave"
+echo "interactive session: prompt, colour, error, NO_COLOR, quit, Ctrl-C, history and completion all behave"

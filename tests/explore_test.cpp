@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "A..B), nothing more"},
         Refused{"", "push_front x1", "push_front x1: \"x1\" is not a number"},
         Refused{"", "push_back 1..z", "push_back 1..z: \"z\" is not a number"},
+        Refused{"", "push_back 1..",
+                "push_back 1..: \"1..\" is missing the end of the range"},
+        Refused{"", "push_front ..4",
+                "push_front ..4: \"..4\" is missing the start of the range"},
+        Refused{"", "PUSH_BACK 1",
+                "PUSH_BACK 1: unknown command \"PUSH_BACK\"; did you mean "
+                "\"push_back\"?"},
         Refused{"", "push_back 2147483648",
                 "push_back 2147483648: 2147483648 is outside int "
                 "(-2147483648..2147483647)"},
@@ -122,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "set -1 0: position -1 is outside the deque (positions 0..4)"},
         Refused{"", "get 0",
                 "get 0: position 0 is outside the deque (it is empty)"},
+        // However large the position, it is outside the deque, not outside
+        // some integer type.
+        Refused{"push_back 1..5", "get 9223372036854775808",
+                "get 9223372036854775808: position 9223372036854775808 is "
+                "outside the deque (positions 0..4)"},
+        Refused{"push_back 1..5", "set -99999999999999999999 1",
+                "set -99999999999999999999 1: position -99999999999999999999 "
+                "is outside the deque (positions 0..4)"},
+        Refused{"push_back 1..5", "pop_back 99999999999999999999",
+                "pop_back 99999999999999999999: the deque holds 5 elements, "
+                "fewer than 99999999999999999999; nothing was removed"},
         Refused{"push_back 1..5", "set 2",
                 "set 2: set needs a position and a value"},
         Refused{"", "pop_front", "pop_front: the deque is empty"},
@@ -159,6 +177,32 @@ TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   Interpreter on_list(Stores::kList, Limits{1000, 20});
   run(on_list, "push_back 0..99\npush_front 0..9");
   EXPECT_EQ(on_list.size(), 110u);
+}
+
+// The budget bounds the script, not each command: reset spends nothing back,
+// and the refusal says what was spent.
+TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
+  Limits budget{50, 1000};
+  budget.max_script_operations = 12;
+  budget.max_script_copies = 400;
+  Interpreter interpreter(Stores::kBoth, budget);
+  run(interpreter, "push_back 1..10\nreset");
+  Recorder recorder;
+  EXPECT_EQ(interpreter.run_line("push_back 1..2", 3, recorder).error,
+            "push_back 1..2: the script's budget of 12 operations "
+            "(--max-script-operations) would run out: 11 spent, this command "
+            "needs 2 more");
+  EXPECT_EQ(interpreter.size(), 0u);
+
+  // Each print of 45 elements rotates five blocks for 35 positions: 350
+  // copies, and the pushes' five new blocks.
+  budget.max_script_operations = 1000;
+  Interpreter queue(Stores::kQueue, budget);
+  run(queue, "push_back 1..45\nprint");
+  EXPECT_EQ(queue.run_line("print", 3, recorder).error,
+            "print: the script's budget of 400 block copies "
+            "(--max-script-copies) would run out: 355 spent, this command "
+            "needs 350 more");
 }
 
 TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
@@ -350,10 +394,33 @@ TEST(ExploreProgramTest, JsonTraceHasOneStepPerOperation) {
   EXPECT_EQ(run.status, 1);
 }
 
+// Output that cannot be written is never lost in silence, in any mode.
+TEST(ExploreProgramTest, AFailedWriteIsReportedAndFails) {
+  for (const char* mode : {"--color=never", "--quiet", "--json"}) {
+    SCOPED_TRACE(mode);
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE, {mode}, "size\n", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "deque-explore: cannot write to standard output: No space left "
+              "on device\n");
+  }
+}
+
 TEST(ExploreProgramTest, BadOptionsAreRefusedWithUsage) {
   const ProgramRun run = run_program(DEQUE_EXPLORE, {"--store", "tree"});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("--store"), std::string::npos) << run.err;
+  for (const char* option :
+       {"--max-copies", "--max-elements", "--max-script-operations",
+        "--max-script-copies"}) {
+    for (const char* value : {"-1", "", "x", "18446744073709551616"}) {
+      SCOPED_TRACE(std::string(option) + " '" + value + "'");
+      const ProgramRun bad = run_program(DEQUE_EXPLORE, {option, value});
+      EXPECT_NE(bad.status, 0);
+      EXPECT_NE(bad.err.find("not in range"), std::string::npos) << bad.err;
+    }
+  }
   const ProgramRun version = run_program(DEQUE_EXPLORE, {"--version"});
   EXPECT_EQ(version.out.rfind("deque-explore ", 0), 0u);
 }

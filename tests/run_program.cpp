@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ class TempFile {
 
 ProgramRun run_program(const std::string& path,
                        const std::vector<std::string>& args,
-                       const std::string& input) {
+                       const std::string& input, const std::string& stdout_to) {
   TempFile in(input);
   TempFile out("");
   TempFile err("");
@@ -66,8 +67,10 @@ ProgramRun run_program(const std::string& path,
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    if (dup2(in.fd(), STDIN_FILENO) < 0 || dup2(out.fd(), STDOUT_FILENO) < 0 ||
-        dup2(err.fd(), STDERR_FILENO) < 0) {
+    const int out_fd =
+        stdout_to.empty() ? out.fd() : open(stdout_to.c_str(), O_WRONLY);
+    if (out_fd < 0 || dup2(in.fd(), STDIN_FILENO) < 0 ||
+        dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err.fd(), STDERR_FILENO) < 0) {
       _exit(126);
     }
     execv(path.c_str(), argv.data());

@@ -16,10 +16,12 @@ struct ProgramRun {
 };
 
 // Runs `path` with `args`, feeding it `input` on standard input. The
-// environment is inherited; no shell is involved.
+// environment is inherited; no shell is involved. With `stdout_to` (a file
+// such as /dev/full), standard output goes there instead of into `out`.
 ProgramRun run_program(const std::string& path,
                        const std::vector<std::string>& args = {},
-                       const std::string& input = "");
+                       const std::string& input = "",
+                       const std::string& stdout_to = "");
 
 }  // namespace deque_test
 
