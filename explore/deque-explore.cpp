@@ -206,10 +206,8 @@ int run(int argc, char** argv) {
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  const explore::Stores stores = store == "list"    ? explore::Stores::kList
-                                 : store == "queue" ? explore::Stores::kQueue
-                                                    : explore::Stores::kBoth;
-  explore::Interpreter interpreter(stores, limits);
+  // CLI11 has checked the name already.
+  explore::Interpreter interpreter(*explore::parse_stores(store), limits);
 
   std::ifstream file;
   if (!script.empty()) {

@@ -275,12 +275,22 @@ template <class Deque>
 std::vector<BlockSnapshot> snapshot(const Deque& q,
                                     std::optional<std::uint32_t> reached) {
   const std::uint32_t n = q.counters().num_blocks;
+  // Listed without visiting the blocks left out, so that a step costs the
+  // same however long the deque is.
   std::vector<std::uint32_t> shown;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    if (n <= kWholeUpTo || k < kEndBlocks || k >= n - kEndBlocks ||
-        reached == k) {
+  const auto show = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t k = from; k < to; ++k) {
       shown.push_back(k);
     }
+  };
+  if (n <= kWholeUpTo) {
+    show(0, n);
+  } else {
+    show(0, kEndBlocks);
+    if (reached && *reached >= kEndBlocks && *reached < n - kEndBlocks) {
+      shown.push_back(*reached);
+    }
+    show(n - kEndBlocks, n);
   }
   std::vector<BlockSnapshot> blocks;
   for (std::uint32_t k : shown) {
@@ -771,6 +781,36 @@ void expect_arguments(const std::vector<std::string>& words, std::size_t least,
 }
 
 }  // namespace
+
+std::optional<Stores> parse_stores(std::string_view name) {
+  if (name == "list") {
+    return Stores::kList;
+  }
+  if (name == "queue") {
+    return Stores::kQueue;
+  }
+  if (name == "both") {
+    return Stores::kBoth;
+  }
+  return std::nullopt;
+}
+
+bool run_script(std::string_view script, Interpreter& interpreter,
+                StepSink& sink) {
+  bool ok = true;
+  int line_no = 0;
+  for (std::size_t at = 0; at < script.size();) {
+    const std::size_t end = std::min(script.find('\n', at), script.size());
+    const LineResult result =
+        interpreter.run_line(script.substr(at, end - at), ++line_no, sink);
+    ok = ok && result.ok;
+    if (result.quit) {
+      break;
+    }
+    at = end + 1;
+  }
+  return ok;
+}
 
 std::vector<std::string_view> command_names() {
   std::vector<std::string_view> names;

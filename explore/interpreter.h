@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 namespace explore {
 
 enum class Stores { kList, kQueue, kBoth };
+
+// "list", "queue" or "both"; anything else is no store selection.
+std::optional<Stores> parse_stores(std::string_view name);
 
 // The caps on one command, and the budget of a whole script (or of an
 // interactive session), each checked before a command runs. `reset` empties
@@ -76,6 +80,12 @@ class Interpreter {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Runs every line of `script` in turn, until a `quit`. A line ends at '\n';
+// every other byte, NUL included, is part of its line. Returns false if any
+// line was refused.
+bool run_script(std::string_view script, Interpreter& interpreter,
+                StepSink& sink);
 
 }  // namespace explore
 

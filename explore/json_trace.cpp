@@ -131,10 +131,9 @@ JsonTrace::JsonTrace(std::ostream& out) : out_(out) {
   out_ << "{\"version\": 1, \"steps\": [";
 }
 
-void JsonTrace::step(const Step& step) {
+std::string step_json(const Step& step) {
   Json j;
-  j.raw(first_ ? "\n" : ",\n")
-      .raw("{\"line\": ")
+  j.raw("{\"line\": ")
       .number(step.line)
       .raw(", \"command\": ")
       .string(step.command)
@@ -148,24 +147,24 @@ void JsonTrace::step(const Step& step) {
     sep = ", ";
   }
   j.raw("}}");
-  out_.write(j.text().data(), static_cast<std::streamsize>(j.text().size()));
+  return j.text();
+}
+
+void JsonTrace::step(const Step& step) {
+  std::string text = first_ ? "\n" : ",\n";
+  text += step_json(step);
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   first_ = false;
 }
 
 void JsonTrace::finish() { out_ << "\n]}\n"; }
 
-std::string trace_script(const std::string& script, Stores stores,
+std::string trace_script(std::string_view script, Stores stores,
                          Limits limits) {
   std::ostringstream out;
   Interpreter interpreter(stores, limits);
   JsonTrace trace(out);
-  std::istringstream lines(script);
-  int line_no = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (interpreter.run_line(line, ++line_no, trace).quit) {
-      break;
-    }
-  }
+  run_script(script, interpreter, trace);
   trace.finish();
   return out.str();
 }

@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "explore/interpreter.h"
 
@@ -29,9 +30,11 @@ class JsonTrace : public StepSink {
 // `text` as a JSON string literal, quotes included.
 std::string json_string(const std::string& text);
 
-// Runs a whole script and returns its trace: what the browser build calls.
-std::string trace_script(const std::string& script, Stores stores,
-                         Limits limits);
+// One step as the JSON object the trace holds, on one line.
+std::string step_json(const Step& step);
+
+// Runs a whole script and returns its trace.
+std::string trace_script(std::string_view script, Stores stores, Limits limits);
 
 }  // namespace explore
 

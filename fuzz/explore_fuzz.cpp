@@ -1,12 +1,15 @@
 // Fuzzing the explorer's interpreter: any bytes, read as a script, run on
 // both stores. Nothing may crash, hang or pass the caps, a refused command
 // must change nothing, and the deques' invariants must hold after every line.
+// The same bytes then go through the page's entry point, NUL bytes and all.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "explore/interpreter.h"
+#include "explore/page_entry.h"
 
 namespace {
 
@@ -22,12 +25,21 @@ constexpr explore::Limits kLimits{400, 20000};
 struct CapCheck : explore::StepSink {
   std::uint64_t copies = 0;
   std::size_t refusals = 0;
-  std::uint32_t len_before = 0;
+  // Every store's counters before the line, and the values of its first and
+  // last blocks: a refusal must leave them as they were.
+  std::vector<explore::StoreStep> before;
   void step(const explore::Step& step) override {
     if (step.operation.empty()) {
       ++refusals;
+      std::size_t i = 0;
       for (const auto& store : step.stores()) {
-        if (store.second->counters.len != len_before) {
+        const explore::StoreStep& was = before.at(i++);
+        if (store.second->counters != was.counters ||
+            store.second->blocks.size() != was.blocks.size() ||
+            (!was.blocks.empty() && (store.second->blocks.front().values !=
+                                         was.blocks.front().values ||
+                                     store.second->blocks.back().values !=
+                                         was.blocks.back().values))) {
           fail("a refused command changed the deque", step.line);
         }
       }
@@ -38,6 +50,12 @@ struct CapCheck : explore::StepSink {
   }
 };
 
+// Keeps the last step it is given.
+struct LastStep : explore::StepSink {
+  explore::Step last;
+  void step(const explore::Step& step) override { last = step; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -46,10 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
   int line_no = 0;
+  // The deque as the last line left it, as a refusal reports it: a line
+  // that is always refused ("size" takes no argument) reports every store.
+  std::vector<explore::StoreStep> state;
+  const auto look = [&] {
+    LastStep probe;
+    interpreter.run_line("size x", 0, probe);
+    state.clear();
+    for (const auto& store : probe.last.stores()) {
+      state.push_back(*store.second);
+    }
+  };
+  look();
   while (at < script.size()) {
     const std::size_t end = std::min(script.find('\n', at), script.size());
     CapCheck check;
-    check.len_before = interpreter.size();
+    check.before = state;
     const explore::LineResult result =
         interpreter.run_line(script.substr(at, end - at), ++line_no, check);
     at = end + 1;
@@ -68,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (result.quit) {
       break;
     }
+    look();
   }
+
+  // The page's entry: the whole input at once, on a store selection picked
+  // by the input's length (an unknown one among them).
+  LastStep sink;
+  constexpr const char* kSelections[] = {"list", "queue", "both", "tree"};
+  (void)explore::run_page_script(script, kSelections[size % 4], sink);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "deque_test_support.h"
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
+#include "explore/page_entry.h"
 #include "run_program.h"
 
 namespace deque_test {
@@ -312,6 +313,31 @@ TEST(ExploreTest, CommandsAreEchoedAsPrintableAsciiOnly) {
   EXPECT_EQ(recorder.steps.at(0).command, "push?[2J_back 1");
   const std::string too_long(explore::kMaxLineLength + 1, 'x');
   EXPECT_FALSE(interpreter.run_line(too_long, 2, recorder).ok);
+}
+
+// The page's engine takes any bytes: a script too large for a page is refused
+// whole before anything runs, and a NUL is a byte of its line.
+TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
+  for (const std::string& huge : {std::string(1500000, 'x'), [] {
+                                    std::string s;
+                                    for (int i = 0; i < 130000; ++i) {
+                                      s += "size\n";
+                                    }
+                                    return s;
+                                  }()}) {
+    Recorder recorder;
+    EXPECT_NE(explore::run_page_script(huge, "both", recorder)
+                  .find("Nothing was run"),
+              std::string::npos);
+    EXPECT_TRUE(recorder.steps.empty());
+  }
+  Recorder recorder;
+  EXPECT_NE(explore::run_page_script("size", "tree", recorder), "");
+  const std::string with_nul("push_back 1\npush_back 2\0\nsize\n", 30);
+  EXPECT_EQ(explore::run_page_script(with_nul, "list", recorder), "");
+  ASSERT_EQ(recorder.steps.size(), 3u);
+  EXPECT_EQ(recorder.steps[1].list->error, "\"2?\" is not a number");
+  EXPECT_EQ(recorder.steps[2].list->output, "1\n");
 }
 
 // ---------------------------------------------------------------------------

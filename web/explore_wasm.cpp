@@ -1,24 +1,81 @@
-// The browser build's one entry point: run a script on the chosen stores and
-// return the step records, the same JSON document deque-explore --json
-// writes.
+// The browser build's entry points. The script arrives in the engine's heap
+// with its length, so that every byte of it, NUL included, reaches the
+// interpreter as it does in the terminal program.
 
-#include <cstring>
+#include <emscripten.h>
+
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "explore/json_trace.h"
+#include "explore/page_entry.h"
+
+namespace {
+
+// Hands text to the page's Module.onSteps (web/explorer.js).
+EM_JS(void, hand_to_page, (const char* text, std::size_t length),
+      { Module.onSteps(UTF8ToString(text, length)); });
+
+// Collects step records, one JSON object a line, and hands them over in
+// chunks as they are made, so that the page can draw the first steps and
+// show progress while the rest run.
+class ChunkedSteps : public explore::StepSink {
+ public:
+  void step(const explore::Step& step) override {
+    chunk_ += explore::step_json(step);
+    chunk_ += '\n';
+    if (++in_chunk_ == kStepsPerChunk) {
+      flush();
+    }
+  }
+  void flush() {
+    if (!chunk_.empty()) {
+      hand_to_page(chunk_.data(), chunk_.size());
+    }
+    chunk_.clear();
+    in_chunk_ = 0;
+  }
+
+ private:
+  // Small enough that the first chunk comes at once; large enough that
+  // handing chunks over costs little next to making them.
+  static constexpr int kStepsPerChunk = 500;
+  std::string chunk_;
+  int in_chunk_ = 0;
+};
+
+std::string result;
+
+}  // namespace
 
 extern "C" {
 
-// REQUIRES: script and stores are NUL-terminated; stores is "list", "queue"
-// or "both". The returned text stays valid until the next call.
-const char* explore_run(const char* script, const char* stores) {
-  static std::string trace;
-  const explore::Stores which =
-      std::strcmp(stores, "list") == 0    ? explore::Stores::kList
-      : std::strcmp(stores, "queue") == 0 ? explore::Stores::kQueue
-                                          : explore::Stores::kBoth;
-  trace = explore::trace_script(script, which, explore::Limits{});
-  return trace.c_str();
+// Runs a script on the stores named ("list", "queue" or "both"), handing its
+// steps to Module.onSteps as they come. Returns "" when the script ran, or
+// why the page refused it. The returned text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
+                                                std::size_t length,
+                                                const char* stores) {
+  ChunkedSteps sink;
+  result =
+      explore::run_page_script(std::string_view(script, length), stores, sink);
+  sink.flush();
+  return result.c_str();
+}
+
+// The whole trace as deque-explore --json writes it, or the refusal as
+// {"error": "..."}.
+EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
+                                             std::size_t length,
+                                             const char* stores) {
+  const std::string_view text(script, length);
+  const std::string refusal = explore::page_refusal(text, stores);
+  result = refusal.empty()
+               ? explore::trace_script(text, *explore::parse_stores(stores),
+                                       explore::kPageLimits)
+               : "{\"error\": " + explore::json_string(refusal) + "}\n";
+  return result.c_str();
 }
 
 }  // extern "C"

@@ -12,14 +12,21 @@
   const view = {
     script: DEMO,
     own: false,    // a script of the user's, which goes in the link too
-    ops: [],       // the steps that ran an operation, in order
+    ops: [],       // what every step that ran an operation needs, in order
+    records: [],   // the JSON text of each of those steps' records
+    drawn: null,   // [index, record] of the record parsed last
     errors: new Map(),  // script line -> refusal
     totals: {},    // store -> running totals after each op
     n: 0,          // operations done: 0 before the first
     timer: null,
     linked: '',    // the address's hash as this page last read or wrote it
+    run: 0,        // the run whose steps are arriving, 0 when none is
+    want: 0,       // the step asked for, drawn once it has arrived
+    lines: 0,      // lines of the script being run
   };
-  let engine = null;
+  let worker = null;
+  let raws = new Map();  // run -> the resolver of a whole-trace request
+  let runs = 0;
 
   // Assigns only what differs, so that a step re-lays out only what it
   // changed: rebuilding every block each step costs more than a frame.
@@ -32,48 +39,152 @@
     return node;
   };
 
-  // Runs the script in the engine and prepares the replay.
+  const status = (text) => { $('status-text').textContent = text; };
+  const count = (n) => n.toLocaleString('en-GB').replace(/,/g, '\u2009');
+
+  // The engine's worker, made from the engine's and the worker's own text:
+  // a page opened as a file may start a worker from a blob, not from a file.
+  function startWorker() {
+    if (worker) worker.terminate();
+    const source = $('engine-source').textContent + '\n' + $('worker-source').textContent;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    worker = new Worker(url);
+    worker.ready = false;
+    URL.revokeObjectURL(url);
+    worker.onmessage = ({ data }) => received(data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      // A worker that never started would fail the same way again.
+      if (worker.ready) failed(event.message || 'the engine stopped');
+      else unavailable(event.message || 'its worker did not start');
+    };
+  }
+
+  function unavailable(why) {
+    finished('');
+    status(`The engine could not start in this browser: ${why}`);
+  }
+
+  // Runs the script in the engine, off the main thread; its steps arrive in
+  // chunks (received) and are drawn as they come.
   function load(script, own) {
-    const trace = JSON.parse(engine.ccall('explore_run', 'string',
-      ['string', 'string'], [script, 'both']));
+    if (view.run) startWorker();  // the previous run is abandoned
+    view.loaded = true;
+    view.listed = false;
+    view.run = ++runs;
     view.script = script;
     view.own = own;
-    view.ops = trace.steps.filter((s) => s.operation !== null);
+    view.ops = [];
+    view.records = [];
+    view.drawn = null;
     view.errors = new Map();
-    for (const s of trace.steps) {
-      if (s.operation === null) view.errors.set(s.line, s.stores.list.error);
+    view.lines = script.replace(/\n$/, '').split('\n').length;
+    for (const store of STORES) view.totals[store] = [{ blocks_walked: 0, block_copies: 0 }];
+    $('seek').max = '0';
+    $('editor').value = script;
+    $('cancel').hidden = false;
+    document.body.dataset.running = 'true';
+    status('running\u2026');
+    $('listing').replaceChildren();  // drawn once the engine has accepted the script
+    drawOutputs();
+    worker.postMessage({ id: view.run, script, stores: 'both' });
+  }
+
+  function received(message) {
+    if (message.type === 'ready') {
+      worker.ready = true;
+      return;
     }
-    for (const store of STORES) {
-      const totals = [{ blocks_walked: 0, block_copies: 0 }];
-      for (const s of view.ops) {
+    if (message.type === 'unavailable') {
+      unavailable(message.message);
+      return;
+    }
+    if (message.type === 'raw') {
+      raws.get(message.id)?.(message.text);
+      raws.delete(message.id);
+      return;
+    }
+    if (message.id !== view.run) return;  // from a run since abandoned
+    // A script refused whole gets no listing: it may be far too long for one.
+    const refusedWhole = message.type === 'done' && message.refusal !== '';
+    if (!view.listed && !refusedWhole) drawListing();
+    if (message.type === 'steps') addSteps(message.steps, message.records);
+    else if (message.type === 'done') finished(message.refusal);
+    else if (message.type === 'failed') failed(message.message);
+  }
+
+  // One chunk of steps: what each needs, and its record's text.
+  function addSteps(steps, records) {
+    const first = view.ops.length;
+    steps.forEach((s, i) => {
+      if (s.operation === null) {
+        view.errors.set(s.line, s.error);
+        markError(s.line, s.error);
+        return;
+      }
+      view.ops.push(s);
+      view.records.push(records[i]);
+      for (const store of STORES) {
+        const totals = view.totals[store];
         const last = totals[totals.length - 1];
-        const cost = s.stores[store].cost;
+        const cost = s.cost[store];
         totals.push({
           blocks_walked: last.blocks_walked + cost.blocks_walked,
           block_copies: last.block_copies + cost.block_copies,
         });
       }
-      view.totals[store] = totals;
-    }
+    });
+    addOutputs(first);
+    if (first === 0 && view.ops.length > 0) performance.mark('explorer-first-step');
     $('seek').max = String(view.ops.length);
+    const line = view.ops.length > 0 ? view.ops[view.ops.length - 1].line : 0;
+    status(`running: ${count(view.ops.length)} operations so far, line ${count(line)} of ${count(view.lines)}`);
+    if (view.n < view.want && view.want <= view.ops.length) go(view.want);
+    else draw();
+  }
+
+  function finished(refusal) {
+    view.run = 0;
+    $('cancel').hidden = true;
+    delete document.body.dataset.running;
+    status(refusal || '');
+    if (view.want > view.n) go(view.want);
+    else draw();
+    if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
+    document.body.dataset.ready = 'true';
+  }
+
+  // The engine failed on this script: say so, keep the script in the editor,
+  // and start a fresh engine for the next run.
+  function failed(why) {
+    const script = view.script;
+    startWorker();
+    finished('');
     $('editor').value = script;
-    drawListing();
-    drawOutputs();
+    status(`The engine failed on this script after ${count(view.ops.length)} operations (${why}). ` +
+      'A fresh engine has been started; your script is still in the editor.');
+  }
+
+  function cancel() {
+    if (!view.run) return;
+    startWorker();
+    finished('');
+    status(`Cancelled after ${count(view.ops.length)} operations; the steps so far can be replayed.`);
   }
 
   function drawListing() {
-    const listing = $('listing');
-    listing.replaceChildren();
-    view.script.replace(/\n$/, '').split('\n').forEach((text, i) => {
-      const line = i + 1;
-      const item = el('li', { 'data-line': String(line) }, text || ' ');
-      const error = view.errors.get(line);
-      if (error) {
-        item.classList.add('error');
-        item.append(el('span', { class: 'message' }, `\u2716 ${error}`));
-      }
-      listing.append(item);
-    });
+    const items = document.createDocumentFragment();
+    view.script.replace(/\n$/, '').split('\n').forEach((text, i) =>
+      items.append(el('li', { 'data-line': String(i + 1) }, text || ' ')));
+    $('listing').replaceChildren(items);
+    view.listed = true;
+  }
+
+  function markError(line, error) {
+    const item = $('listing').children[line - 1];
+    if (!item || item.classList.contains('error')) return;
+    item.classList.add('error');
+    item.append(el('span', { class: 'message' }, `\u2716 ${error}`));
   }
 
   // One span per step that printed something; the replay only shows or
@@ -87,21 +198,28 @@
       panel.append(el('div', { class: 'blocks' }));
       panel.append(el('p', { class: 'note' }));
       panel.append(el('p', { class: 'cost' }));
-      const out = el('pre', { class: 'output', 'aria-label': `${store} output so far` });
+      panel.append(el('pre', { class: 'output' }));
       panel.spans = [];
-      view.ops.forEach((s, i) => {
-        const text = s.stores[store].output;
-        if (text) {
-          const span = el('span', { 'data-op': String(i + 1) }, text);
-          span.op = i + 1;
-          span.hidden = true;
-          panel.spans.push(span);
-        }
-      });
-      out.append(...panel.spans);
-      panel.append(out);
       panel.shown = 0;  // spans[0 .. shown) are visible
       panel.current = null;
+    }
+  }
+
+  // The output spans of the steps from `first` on, added a chunk at a time.
+  function addOutputs(first) {
+    for (const store of STORES) {
+      const panel = document.querySelector(`[data-store="${store}"]`);
+      const fresh = document.createDocumentFragment();
+      for (let i = first; i < view.ops.length; i++) {
+        const text = view.ops[i].output[store];
+        if (!text) continue;
+        const span = el('span', { 'data-op': String(i + 1) }, text);
+        span.op = i + 1;
+        span.hidden = true;
+        panel.spans.push(span);
+        fresh.append(span);
+      }
+      panel.querySelector('.output').append(fresh);
     }
   }
 
@@ -232,9 +350,17 @@
     }
   }
 
+  // The full record of step n (from 1), parsed when it is drawn.
+  function record(n) {
+    if (n === 0) return null;
+    if (!view.drawn || view.drawn[0] !== n) view.drawn = [n, JSON.parse(view.records[n - 1])];
+    return view.drawn[1];
+  }
+
   function draw() {
     const step = view.n > 0 ? view.ops[view.n - 1] : null;
-    for (const store of STORES) drawStore(store, step);
+    const full = record(view.n);
+    for (const store of STORES) drawStore(store, full);
     $('seek').value = String(view.n);
     $('where').textContent = step
       ? `Step ${view.n} of ${view.ops.length}: ${step.operation} (line ${step.line}: ${step.command})`
@@ -264,6 +390,7 @@
   // wins: its hashchange is still on its way, and writing over it would lose
   // the step it asks for.
   function go(n) {
+    view.want = view.run ? n : 0;  // still running: go on there when it arrives
     view.n = Math.max(0, Math.min(view.ops.length, n));
     draw();
     clearTimeout(view.linkTimer);
@@ -295,10 +422,11 @@
     view.linked = location.hash;
     const params = new URLSearchParams(location.hash.slice(1));
     const script = params.get('script');
-    if (script !== null && script !== view.script) load(script, true);
-    else if (script === null && view.own) load(DEMO, false);
-    const n = Number.parseInt(params.get('step') || '0', 10);
-    go(Number.isNaN(n) ? 0 : n);
+    if (script !== null && (script !== view.script || !view.loaded)) load(script, true);
+    else if (script === null && (view.own || !view.loaded)) load(DEMO, false);
+    // A plain decimal number only: "1e3" or "12abc" is no step.
+    const step = params.get('step') || '0';
+    go(/^[0-9]{1,9}$/.test(step) ? Number(step) : 0);
   }
 
   function wire() {
@@ -311,6 +439,7 @@
     $('seek').oninput = () => go(Number($('seek').value));
     $('run').onclick = () => { pause(); load($('editor').value, true); go(0); };
     $('demo').onclick = () => { pause(); load(DEMO, false); go(0); };
+    $('cancel').onclick = cancel;
     window.addEventListener('hashchange', fromLink);
     document.addEventListener('keydown', (event) => {
       const target = event.target;
@@ -333,15 +462,15 @@
     });
   }
 
-  createExplorer().then((module) => {
-    engine = module;
-    wire();
-    load(DEMO, false);
-    fromLink();
-    performance.mark('explorer-ready');  // the first step is drawn
-    document.body.dataset.ready = 'true';
-  }).catch((error) => {
-    // A browser without WebAssembly exceptions cannot start the engine.
-    $('where').textContent = `The engine could not start in this browser: ${error}`;
+  // The whole trace of a script, as deque-explore --json writes it; for the
+  // tests, which compare the page's engine with the terminal program's.
+  window.explorerTrace = (script) => new Promise((resolve) => {
+    const id = ++runs;
+    raws.set(id, resolve);
+    worker.postMessage({ id, script, stores: 'both', raw: true });
   });
+
+  startWorker();
+  wire();
+  fromLink();
 })();

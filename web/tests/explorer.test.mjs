@@ -12,9 +12,12 @@ after(async () => { await browser?.close(); });
 // Each page opens in its own context; none outlives its test.
 afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
 
-// The page may load itself and data: URLs (the inlined engine), nothing else.
+// The page may load itself, data: URLs (the inlined engine) and the blob: its
+// worker is made from, nothing else.
 function assertStayedHome(seen) {
-  const away = seen.requests.filter((url) => !url.startsWith(PAGE_URL.split('#')[0]) && !url.startsWith('data:'));
+  const local = ['data:', 'blob:null/'];
+  const away = seen.requests.filter((url) => !url.startsWith(PAGE_URL.split('#')[0]) &&
+    !local.some((scheme) => url.startsWith(scheme)));
   assert.deepEqual(away, [], 'requests left the page');
   assert.deepEqual(seen.errors, [], 'console errors');
 }
@@ -139,12 +142,94 @@ describe('explorer page', () => {
     const scripts = ['demo\n', readFileSync(new URL('../../tests/data/explore/every-command.script', import.meta.url), 'utf8'),
       'push_back 1..30\nget 25\npop_front 99\nset 3 x\nprint\n'];
     for (const script of scripts) {
-      const inPage = await page.evaluate(async (text) => {
-        const engine = await createExplorer();  // eslint-disable-line no-undef
-        return engine.ccall('explore_run', 'string', ['string', 'string'], [text, 'both']);
-      }, script);
+      const inPage = await page.evaluate((text) => window.explorerTrace(text), script);
       assert.equal(inPage, nativeJson(script), script);
     }
+    assertStayedHome(seen);
+  });
+
+  test('a NUL in the script is a byte of its line, as in the terminal program', async () => {
+    const script = 'push_back 1\npush_back 2\0\npush_back 3\nsize\n';
+    const { page, seen } = await open(browser, '#' + new URLSearchParams({ script }));
+    const ops = nativeTrace(script);
+    assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
+    assert.match(await page.locator('#listing li[data-line="2"]').textContent(), /"2\?" is not a number/);
+    await page.keyboard.press('End');
+    assert.match(await where(page), new RegExp(`^Step ${ops.length} of ${ops.length}: size \\(line 4`));
+    assert.equal(await text(page, '[data-store="list"] [data-counter="len"]'), '2');
+    assertStayedHome(seen);
+  });
+
+  test('a script too large for the page is refused whole, and the next one runs', async () => {
+    const { page, seen } = await open(browser);
+    // Over the page's limits in lines, and in bytes (a 1.5 MB script is
+    // refused by the same check: see the engine's own tests).
+    for (const huge of ['size\n'.repeat(12000), `${'#'.repeat(4000)}\n`.repeat(70)]) {
+      await page.evaluate((script) => {
+        document.querySelector('#editor').value = script;
+        document.querySelector('#run').click();
+      }, huge);
+      await until(page, () => document.body.dataset.running === undefined);
+      assert.match(await text(page, '#status-text'), /^This script has \d+ bytes in \d+ lines; the page runs scripts of up to 262144 bytes and 10000 lines\. Nothing was run\./);
+      assert.equal(await page.locator('#listing li').count(), 0);
+      assert.equal((await page.locator('#editor').inputValue()).length, huge.length, 'the script stays in the editor');
+    }
+    await page.fill('#editor', 'push_back 1..3\n');
+    await page.click('#run');
+    await until(page, () => document.body.dataset.running === undefined);
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 3 of 3: push_back 3/);
+    assertStayedHome(seen);
+  });
+
+  test('a long script runs off the main thread: progress, a responsive page, cancel', async () => {
+    const { page, seen } = await open(browser);
+    // The longest delay of a 20 ms timer while the engine runs: the main
+    // thread's longest blocked stretch, give or take a timer tick.
+    const run = (script) => page.evaluate((text) => new Promise((resolve) => {
+      let worst = 0;
+      let last = performance.now();
+      const progress = new Set();
+      const tick = setInterval(() => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        progress.add(document.querySelector('#status-text').textContent);
+        if (document.body.dataset.running === undefined) {
+          clearInterval(tick);
+          resolve({ worst, progress: [...progress] });
+        }
+      }, 20);
+      document.querySelector('#editor').value = text;
+      document.querySelector('#run').click();
+    }), script);
+    const done = await run('push_back 1..20000\n');
+    assert.ok(done.worst < 200, `the main thread was blocked for ${done.worst.toFixed(0)} ms`);
+    assert.ok(done.progress.some((line) => /^running: [\d\u2009]+ operations so far, line 1 of 1$/.test(line)), done.progress.join(' / '));
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 20000 of 20000: push_back 20000/);
+    assert.equal(await text(page, '[data-store="queue"] [data-counter="len"]'), '20000');
+    assert.equal(await text(page, '[data-store="list"] [data-counter="num_blocks"]'), '2000');
+
+    await page.evaluate(() => {
+      document.querySelector('#editor').value = 'push_back 1..20000\n';
+      document.querySelector('#run').click();
+    });
+    await page.locator('#cancel').click();
+    assert.match(await text(page, '#status-text'), /^Cancelled after [\d\u2009]+ operations/);
+    assert.ok(Number(await page.locator('#seek').getAttribute('max')) < 20000);
+    await page.fill('#editor', 'push_back 7\nback\n');
+    await page.click('#run');
+    await until(page, () => document.body.dataset.running === undefined);
+    assert.equal(await page.locator('#seek').getAttribute('max'), '2');
+    assertStayedHome(seen);
+  });
+
+  test('a link asking for more than the budget is refused at its line, at once', async () => {
+    const { page, seen } = await open(browser, '#script=push_back%201..100000&step=1e3');
+    assert.match(await page.locator('#listing li[data-line="1"]').textContent(),
+      /the script's budget of 20000 operations .* this command needs 100000 more/);
+    assert.match(await where(page), /^Step 0 of 0/, '#step=1e3 is no step');
     assertStayedHome(seen);
   });
 

@@ -1,0 +1,33 @@
+// What the explorer page runs, and how much: the browser build's entry
+// points (web/explore_wasm.cpp) are thin wrappers of these, so that the
+// tests and the fuzzer exercise the page's engine natively.
+
+#ifndef EXPLORE_PAGE_ENTRY_H
+#define EXPLORE_PAGE_ENTRY_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "explore/interpreter.h"
+
+namespace explore {
+
+// A page keeps every step it is shown, so its script is held to less than
+// the terminal program's: these bound the trace a page holds (see the
+// README) and keep a run short enough to wait for.
+constexpr std::size_t kPageMaxBytes = 256 * 1024;
+constexpr std::size_t kPageMaxLines = 10000;
+constexpr Limits kPageLimits{100000, 10000000, 20000, 20000000};
+
+// Why the page refuses to run `script` on `stores` at all, or "" when it
+// may run: a script too large, or an unknown store selection.
+std::string page_refusal(std::string_view script, std::string_view stores);
+
+// The page's run: the refusal, or "" after every step went to `sink`.
+std::string run_page_script(std::string_view script, std::string_view stores,
+                            StepSink& sink);
+
+}  // namespace explore
+
+#endif  // EXPLORE_PAGE_ENTRY_H
