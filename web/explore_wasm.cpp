@@ -40,7 +40,7 @@ class ChunkedSteps : public explore::StepSink {
  private:
   // Small enough that the first chunk comes at once; large enough that
   // handing chunks over costs little next to making them.
-  static constexpr int kStepsPerChunk = 500;
+  static constexpr int kStepsPerChunk = 200;
   std::string chunk_;
   int in_chunk_ = 0;
 };
