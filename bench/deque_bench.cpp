@@ -78,10 +78,11 @@ void report_allocations(benchmark::State& state,
       static_cast<double>(used.block_arrays) * per_op;
 }
 
-// Pushes n at one end, then reads front and pops it n times: FIFO when the
-// pushes go to the back, LIFO when they go to the front.
-template <class Q, bool kPushFront>
-void BM_PushThenPopFront(benchmark::State& state) {
+// Pushes n at one end, then reads and pops an end n times: FIFO pushes at the
+// back and pops at the front, LIFO pushes and pops at the front, RFIFO pushes
+// at the front and pops at the back.
+template <class Q, bool kPushFront, bool kPopBack>
+void BM_PushThenPop(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   const auto used = allocation_counter::during([&] {
     for (auto _ : state) {
@@ -93,8 +94,13 @@ void BM_PushThenPopFront(benchmark::State& state) {
       // DoNotOptimize per pass keeps its memory barrier out of the loop.
       long sum = 0;
       for (int i = 0; i < n; ++i) {
-        sum += q.front();
-        q.pop_front();
+        if constexpr (kPopBack) {
+          sum += q.back();
+          q.pop_back();
+        } else {
+          sum += q.front();
+          q.pop_front();
+        }
       }
       benchmark::DoNotOptimize(sum);
     }
@@ -224,11 +230,17 @@ template <class Q>
 void register_end_operations(const std::string& name, std::int64_t fifo_max,
                              std::int64_t lifo_max) {
   benchmark::RegisterBenchmark(("Fifo/" + name).c_str(),
-                               BM_PushThenPopFront<Q, false>)
+                               BM_PushThenPop<Q, false, false>)
       ->RangeMultiplier(10)
       ->Range(10, fifo_max);
   benchmark::RegisterBenchmark(("Lifo/" + name).c_str(),
-                               BM_PushThenPopFront<Q, true>)
+                               BM_PushThenPop<Q, true, false>)
+      ->RangeMultiplier(10)
+      ->Range(10, lifo_max);
+  // Pushed at the front, popped at the back: the last pair of ends. On the
+  // queue store both ends rotate, as LIFO's pushes do.
+  benchmark::RegisterBenchmark(("Rfifo/" + name).c_str(),
+                               BM_PushThenPop<Q, true, true>)
       ->RangeMultiplier(10)
       ->Range(10, lifo_max);
 }

@@ -1,5 +1,8 @@
 // The list store against its design floor in plain loops, with no benchmark
-// library around them: push n at one end, then read and pop n at the front.
+// library around them: push n at one end, then read and pop n at one end.
+// FIFO pushes at the back and pops at the front, LIFO pushes at the front and
+// pops there, RFIFO pushes at the front and pops at the back: between them
+// every end operation is timed.
 // Rounds alternate between the two containers so that both see the same
 // machine, and each keeps its fastest round: on a shared machine
 // interference only ever adds time.
@@ -24,7 +27,7 @@ volatile long g_sink = 0;
 
 // Not inlined, so that each container's loop is code of its own, laid out
 // and optimised on its own, and can be read with objdump.
-template <class Q, bool kPushFront>
+template <class Q, bool kPushFront, bool kPopBack>
 [[gnu::noinline]] double one_round_ns(int n) {
   const auto start = std::chrono::steady_clock::now();
   Q q;
@@ -37,22 +40,28 @@ template <class Q, bool kPushFront>
   }
   long sum = 0;
   for (int i = 0; i < n; ++i) {
-    sum += q.front();
-    q.pop_front();
+    if constexpr (kPopBack) {
+      sum += q.back();
+      q.pop_back();
+    } else {
+      sum += q.front();
+      q.pop_front();
+    }
   }
   const auto stop = std::chrono::steady_clock::now();
   g_sink = g_sink + sum;
   return std::chrono::duration<double, std::nano>(stop - start).count();
 }
 
-template <bool kPushFront>
+template <bool kPushFront, bool kPopBack>
 void compare(const char* name, int n, int rounds) {
   double list = std::numeric_limits<double>::infinity();
   double floor = std::numeric_limits<double>::infinity();
   for (int r = 0; r < rounds; ++r) {
-    list = std::min(list, one_round_ns<list_backed::Deque, kPushFront>(n));
-    floor =
-        std::min(floor, one_round_ns<design_floor::FloorDeque, kPushFront>(n));
+    list = std::min(list,
+                    one_round_ns<list_backed::Deque, kPushFront, kPopBack>(n));
+    floor = std::min(
+        floor, one_round_ns<design_floor::FloorDeque, kPushFront, kPopBack>(n));
   }
   (void)std::printf("%s %.0f %.0f %.3f\n", name, list, floor, list / floor);
 }
@@ -78,7 +87,8 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "usage: deque-plain-loop [n] [rounds]\n");
     return 2;
   }
-  compare<false>("FIFO", n, rounds);
-  compare<true>("LIFO", n, rounds);
+  compare<false, false>("FIFO", n, rounds);
+  compare<true, false>("LIFO", n, rounds);
+  compare<true, true>("RFIFO", n, rounds);
   return 0;
 }

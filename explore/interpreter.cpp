@@ -446,8 +446,10 @@ class StoreSession {
     const DequeCounters before = q_.counters();
     const std::size_t blocks_before = q_.block_store().size();
     const std::uint64_t walked_before = Probe<Deque>::walked(q_);
-    // Made before the measurement starts, so that only the store's own
-    // allocations are counted.
+    // Made before the measurement starts. The printer writes into it while
+    // the operation runs, and its buffer grows then, but block_arrays counts
+    // only allocations of exactly one block array, and a string buffer's
+    // growth steps never are one: the count is the store's own.
     std::ostringstream printed;
     const allocation_counter::Totals used =
         allocation_counter::during([&] { run(op, printed); });

@@ -3,8 +3,8 @@
 // allocation of that binary. Not thread-safe: the binaries using it run one
 // thread.
 
-#ifndef TESTS_ALLOCATION_COUNTER_H
-#define TESTS_ALLOCATION_COUNTER_H
+#ifndef INSTRUMENT_ALLOCATION_COUNTER_H
+#define INSTRUMENT_ALLOCATION_COUNTER_H
 
 #include <cstddef>
 
@@ -34,4 +34,4 @@ Totals during(F&& f) {
 
 }  // namespace allocation_counter
 
-#endif  // TESTS_ALLOCATION_COUNTER_H
+#endif  // INSTRUMENT_ALLOCATION_COUNTER_H
