@@ -107,16 +107,13 @@ struct ShapeBlock {
 
 class ShapeStore {
  public:
-  // Rotating n blocks out and back copies each twice; a new block is one
-  // more array.
+  // Rotating n blocks out and back copies each twice. A new block is no
+  // copy: it is counted as a block added.
   void add_first() {
-    copies_ += 2 * n_ + 1;
+    copies_ += 2 * n_;
     ++n_;
   }
-  void add_last() {
-    copies_ += 1;
-    ++n_;
-  }
+  void add_last() { ++n_; }
   void drop_first() { --n_; }
   void drop_last() {
     copies_ += 2 * (n_ - 1);
@@ -236,9 +233,16 @@ std::uint64_t apply_to_shape(ShapeDeque& q, const Operation& op) {
 template <class Deque>
 struct Probe;
 
+// Each Probe also says which of the block arrays a step allocated were
+// copies: the list store's blocks live in list nodes, which are no bare
+// arrays, so it allocates none; the queue store allocates one per block copy
+// and one per block added.
 template <>
 struct Probe<list_backed::Deque> {
   static constexpr StoreKind kKind = StoreKind::kList;
+  static std::uint64_t copies(std::uint64_t arrays, std::uint64_t /*added*/) {
+    return arrays;
+  }
   static std::uint64_t walked(const list_backed::Deque& q) {
     return q.block_store().links_walked();
   }
@@ -257,6 +261,9 @@ struct Probe<list_backed::Deque> {
 template <>
 struct Probe<queue_backed::Deque> {
   static constexpr StoreKind kKind = StoreKind::kQueue;
+  static std::uint64_t copies(std::uint64_t arrays, std::uint64_t added) {
+    return arrays - added;
+  }
   static std::uint64_t walked(const queue_backed::Deque& /*q*/) { return 0; }
   static const queue_backed::DequeBlock& block(const queue_backed::Deque& q,
                                                std::uint32_t k) {
@@ -355,7 +362,7 @@ std::string explain(StoreKind kind, const Operation& op,
                     const DequeCounters& before, const DequeCounters& after,
                     const StepCost& cost) {
   const std::string rotation =
-      cost.block_copies > 1 ? "; the queue rotates every block to do it, " +
+      cost.block_copies > 0 ? "; the queue rotates every block to do it, " +
                                   str(cost.block_copies) + " block copies"
                             : "";
   std::string emptied =
@@ -461,9 +468,10 @@ class StoreSession {
     step.cost.blocks_walked = op.kind == OpKind::kReset
                                   ? 0
                                   : Probe<Deque>::walked(q_) - walked_before;
-    step.cost.block_copies = used.block_arrays;
     step.cost.blocks_added =
         blocks_after > blocks_before ? blocks_after - blocks_before : 0;
+    step.cost.block_copies =
+        Probe<Deque>::copies(used.block_arrays, step.cost.blocks_added);
     step.cost.blocks_discarded =
         blocks_before > blocks_after ? blocks_before - blocks_after : 0;
 
@@ -1128,6 +1136,7 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
       const std::uint64_t copies = trial.block_store().copies() - copies_before;
       s.check_copies(copies);
       s.spend(operations, copies);
+      result.predicted_copies = copies;
       s.shape = trial;
       s.run_demo(line_no, command, sink);
       return result;
@@ -1139,6 +1148,7 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
     }
     s.check_copies(copies);
     s.spend(plan.count, copies);
+    result.predicted_copies = copies;
     s.shape = trial;
     s.run_ops(plan, line_no, command, sink);
   } catch (const Refusal& refusal) {

@@ -59,6 +59,9 @@ struct LineResult {
   bool quit = false;
   std::string error;  // "command: reason" when !ok
   std::string help;   // the text of `help`
+  // The queue store's block copies for the line as the cost model predicted
+  // them before it ran; the copies measured must add up to the same.
+  std::uint64_t predicted_copies = 0;
 };
 
 class Interpreter {

@@ -1,6 +1,7 @@
 // Fuzzing the explorer's interpreter: any bytes, read as a script, run on
 // both stores. Nothing may crash, hang or pass the caps, a refused command
-// must change nothing, and the deques' invariants must hold after every line.
+// must change nothing, the queue store's measured copies must equal the cost
+// model's prediction, and the deques' invariants must hold after every line.
 // The same bytes then go through the page's entry point, NUL bytes and all.
 
 #include <cstdio>
@@ -94,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     if (check.copies > kLimits.max_copies) {
       fail("more block copies than --max-copies", line_no);
+    }
+    // The cost model and the measurement, tied: what the model predicted
+    // before the line ran is what the queue store was measured making.
+    if (result.ok && check.copies != result.predicted_copies) {
+      fail("the measured block copies differ from the cost model's", line_no);
     }
     if (result.quit) {
       break;

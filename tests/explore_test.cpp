@@ -27,15 +27,27 @@ struct Recorder : explore::StepSink {
   void step(const Step& step) override { steps.push_back(step); }
 };
 
-// Runs each line of `script`, failing the test on any refusal.
+// Runs each line of `script`, failing the test on any refusal, and on any
+// line whose measured queue copies differ from the cost model's prediction:
+// every test that runs a script ties the model to the measurement.
 std::vector<Step> run(Interpreter& interpreter, const std::string& script) {
   Recorder recorder;
   std::istringstream lines(script);
   int line_no = 0;
   for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = recorder.steps.size();
     const explore::LineResult result =
         interpreter.run_line(line, ++line_no, recorder);
     EXPECT_TRUE(result.ok) << line << ": " << result.error;
+    std::uint64_t measured = 0;
+    for (std::size_t i = first; i < recorder.steps.size(); ++i) {
+      const Step& step = recorder.steps[i];
+      measured += step.queue ? step.queue->cost.block_copies : 0;
+    }
+    if (result.ok && recorder.steps.size() > first &&
+        recorder.steps[first].queue) {
+      EXPECT_EQ(measured, result.predicted_copies) << line;
+    }
   }
   return recorder.steps;
 }
@@ -162,20 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   // push_front onto full blocks adds a block in front each ten pushes,
   // rotating the whole queue: the cap refuses the command whole.
-  // Ten full blocks: the first push_front adds an eleventh in front, 2 x 10
-  // + 1 copies; the other nine push into it.
-  Interpreter interpreter(Stores::kQueue, Limits{1000, 20});
+  // Ten full blocks: the first push_front adds an eleventh in front,
+  // rotating the ten for 2 x 10 copies; the other nine push into it.
+  Interpreter interpreter(Stores::kQueue, Limits{1000, 19});
   run(interpreter, "push_back 0..99");
   Recorder recorder;
   const explore::LineResult result =
       interpreter.run_line("push_front 0..9", 2, recorder);
   EXPECT_EQ(result.error,
-            "push_front 0..9: it would make 21 block copies on the queue "
-            "store, more than --max-copies (20)");
+            "push_front 0..9: it would make 20 block copies on the queue "
+            "store, more than --max-copies (19)");
   EXPECT_EQ(interpreter.size(), 100u);
   EXPECT_TRUE(recorder.steps.at(0).operation.empty());
   // The list store has no copies to cap.
-  Interpreter on_list(Stores::kList, Limits{1000, 20});
+  Interpreter on_list(Stores::kList, Limits{1000, 19});
   run(on_list, "push_back 0..99\npush_front 0..9");
   EXPECT_EQ(on_list.size(), 110u);
 }
@@ -196,13 +208,13 @@ TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
   EXPECT_EQ(interpreter.size(), 0u);
 
   // Each print of 45 elements rotates five blocks for 35 positions: 350
-  // copies, and the pushes' five new blocks.
+  // copies. The pushes' five new blocks are blocks added, not copies.
   budget.max_script_operations = 1000;
   Interpreter queue(Stores::kQueue, budget);
   run(queue, "push_back 1..45\nprint");
   EXPECT_EQ(queue.run_line("print", 3, recorder).error,
             "print: the script's budget of 400 block copies "
-            "(--max-script-copies) would run out: 355 spent, this command "
+            "(--max-script-copies) would run out: 350 spent, this command "
             "needs 350 more");
 }
 

@@ -72,7 +72,7 @@ describe('explorer page', () => {
     }
     // After the first print: (36 - 5) x 2 x 5 copies, measured.
     await seek.fill('37');
-    assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(17 + 310));
+    assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(12 + 310));
     assertStayedHome(seen);
   });
 
