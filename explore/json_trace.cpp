@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "list/deque.h"
+
 namespace explore {
 namespace {
 
@@ -36,17 +38,33 @@ class Json {
   std::string text_;
 };
 
+// {"len": 0, ...}: every counter, by the names of kCounterFields.
+void write_counters(Json& j, const block_deque::DequeCounters& c) {
+  const char* sep = "{";
+  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
+    j.raw(sep)
+        .string(field.name)
+        .raw(": ")
+        .number(std::uint64_t{c.*field.member});
+    sep = ", ";
+  }
+  j.raw("}");
+}
+
+// "first", "last", "all" or null.
+void write_end(Json& j, BlockEnd end) {
+  const char* name = block_end_name(end);
+  if (name == nullptr) {
+    j.raw("null");
+  } else {
+    j.raw("\"").raw(name).raw("\"");
+  }
+}
+
 void write_store(Json& j, const StoreStep& s) {
-  const block_deque::DequeCounters& c = s.counters;
-  j.raw("{\"counters\": {\"len\": ")
-      .number(std::uint64_t{c.len})
-      .raw(", \"num_blocks\": ")
-      .number(std::uint64_t{c.num_blocks})
-      .raw(", \"head_pos\": ")
-      .number(std::uint64_t{c.head_pos})
-      .raw(", \"tail_pos\": ")
-      .number(std::uint64_t{c.tail_pos})
-      .raw("}, \"blocks\": [");
+  j.raw("{\"counters\": ");
+  write_counters(j, s.counters);
+  j.raw(", \"blocks\": [");
   const char* sep = "";
   for (const BlockSnapshot& b : s.blocks) {
     j.raw(sep)
@@ -82,11 +100,11 @@ void write_store(Json& j, const StoreStep& s) {
     j.raw(sep).string(name).raw(": ").number(std::uint64_t{before});
     sep = ", ";
   }
-  j.raw("}, \"block_added\": ")
-      .optional(s.changed.block_added)
-      .raw(", \"block_discarded\": ")
-      .optional(s.changed.block_discarded)
-      .raw("}, \"cost\": {\"blocks_walked\": ")
+  j.raw("}, \"block_added\": ");
+  write_end(j, s.changed.block_added);
+  j.raw(", \"block_discarded\": ");
+  write_end(j, s.changed.block_discarded);
+  j.raw("}, \"cost\": {\"blocks_walked\": ")
       .number(s.cost.blocks_walked)
       .raw(", \"block_copies\": ")
       .number(s.cost.block_copies)
@@ -98,8 +116,6 @@ void write_store(Json& j, const StoreStep& s) {
       .string(s.output)
       .raw(", \"note\": ")
       .string(s.note)
-      .raw(", \"error\": ")
-      .optional(s.error)
       .raw("}");
 }
 
@@ -127,8 +143,27 @@ std::string json_string(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string trace_facts() {
+  Json j;
+  j.raw("{\"version\": 2, \"block_size\": ")
+      .number(std::uint64_t{block_deque::BLOCK_SIZE})
+      .raw(", \"counters\": [");
+  const char* sep = "";
+  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
+    j.raw(sep).string(field.name);
+    sep = ", ";
+  }
+  // What a deque starts as, asked of the engine itself.
+  j.raw("], \"empty\": ");
+  write_counters(j, list_backed::Deque().counters());
+  j.raw("}");
+  return j.text();
+}
+
 JsonTrace::JsonTrace(std::ostream& out) : out_(out) {
-  out_ << "{\"version\": 1, \"steps\": [";
+  std::string facts = trace_facts();
+  facts.pop_back();  // the steps go inside the same object
+  out_ << facts << ", \"steps\": [";
 }
 
 std::string step_json(const Step& step) {
@@ -139,6 +174,8 @@ std::string step_json(const Step& step) {
       .string(step.command)
       .raw(", \"operation\": ")
       .optional(step.operation)
+      .raw(", \"error\": ")
+      .optional(step.error)
       .raw(", \"stores\": {");
   const char* sep = "";
   for (const auto& [kind, store] : step.stores()) {

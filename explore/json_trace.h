@@ -1,6 +1,7 @@
 // The step records as one JSON document, written as the steps come:
 //
-//   {"version": 1, "steps": [ {step}, {step}, ... ]}
+//   {"version": 2, "block_size": 10, "counters": [...], "empty": {...},
+//    "steps": [ {step}, {step}, ... ]}
 //
 // one step a line. The README documents every field.
 
@@ -29,6 +30,10 @@ class JsonTrace : public StepSink {
 
 // `text` as a JSON string literal, quotes included.
 std::string json_string(const std::string& text);
+
+// The trace's own facts, as one JSON object: its version, the block size,
+// the counters' names and an empty deque's counters.
+std::string trace_facts();
 
 // One step as the JSON object the trace holds, on one line.
 std::string step_json(const Step& step);

@@ -57,12 +57,30 @@ struct StepCost {
   }
 };
 
+// Which end of the row of blocks a block was added at or discarded from.
+enum class BlockEnd { kNone, kFirst, kLast, kAll };
+
+// "first", "last" or "all"; nullptr for kNone.
+inline const char* block_end_name(BlockEnd end) {
+  switch (end) {
+    case BlockEnd::kFirst:
+      return "first";
+    case BlockEnd::kLast:
+      return "last";
+    case BlockEnd::kAll:
+      return "all";
+    case BlockEnd::kNone:
+      break;
+  }
+  return nullptr;
+}
+
 struct StepChanges {
   std::vector<SlotRef> slots;  // slots the step wrote
   // Counters the step changed, each with its value before the step.
   std::vector<std::pair<std::string, std::uint32_t>> counters;
-  std::string block_added;      // "", "first" or "last"
-  std::string block_discarded;  // "", "first", "last" or "all"
+  BlockEnd block_added = BlockEnd::kNone;  // never kAll
+  BlockEnd block_discarded = BlockEnd::kNone;
 };
 
 struct StoreStep {
@@ -74,13 +92,15 @@ struct StoreStep {
   StepCost cost;
   std::string output;  // what the operation printed
   std::string note;    // which rule fired, in one sentence
-  std::string error;   // why the command was refused; then nothing changed
 };
 
 struct Step {
   int line = 0;           // script line, counting from 1
   std::string command;    // the line's command, comment and blanks removed
   std::string operation;  // "push_back 14"; empty when the command failed
+  std::string error;      // why the command was refused; then nothing changed
+  // Every store the session runs, as the step left it (as it was, for a
+  // refused command).
   std::optional<StoreStep> list;
   std::optional<StoreStep> queue;
 

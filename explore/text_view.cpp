@@ -30,20 +30,20 @@ void TextView::Summary::add(const StoreStep& step) {
     slots.erase(slots.lower_bound({first, 0}), slots.end());
     new_blocks.erase(new_blocks.lower_bound(first), new_blocks.end());
   };
-  if (c.block_added == "first") {
+  if (c.block_added == BlockEnd::kFirst) {
     offset += 1;
     new_blocks.insert(-offset);
-  } else if (c.block_added == "last") {
+  } else if (c.block_added == BlockEnd::kLast) {
     new_blocks.insert(blocks - 1 - offset);
   }
-  if (c.block_discarded == "first") {
+  if (c.block_discarded == BlockEnd::kFirst) {
     const std::int64_t gone = -offset;
     slots.erase(slots.lower_bound({gone, 0}), slots.lower_bound({gone + 1, 0}));
     new_blocks.erase(gone);
     offset -= 1;
-  } else if (c.block_discarded == "last") {
+  } else if (c.block_discarded == BlockEnd::kLast) {
     forget_from(blocks - offset);
-  } else if (c.block_discarded == "all") {
+  } else if (c.block_discarded == BlockEnd::kAll) {
     slots.clear();
     new_blocks.clear();
     offset = 0;
@@ -175,14 +175,9 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
   }
 
   out_ << " ";
-  const std::pair<const char*, std::uint32_t> counters[] = {
-      {"len", c.len},
-      {"num_blocks", c.num_blocks},
-      {"head_pos", c.head_pos},
-      {"tail_pos", c.tail_pos}};
-  for (const auto& counter : counters) {
-    const std::string name = counter.first;
-    const std::uint32_t value = counter.second;
+  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
+    const std::string name = field.name;
+    const std::uint32_t value = c.*field.member;
     const std::string text = name + " " + std::to_string(value);
     const auto was = std::find_if(
         s.counters.begin(), s.counters.end(),
@@ -192,7 +187,7 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
     } else {
       out_ << " " << mark(text, true) << " (was " << was->second << ")";
     }
-    out_ << (&counter == &counters[3] ? "" : " ");
+    out_ << (&field == &block_deque::kCounterFields.back() ? "" : " ");
   }
   out_ << "\n  cost: " << count(s.cost.blocks_walked, "block", "blocks")
        << " walked, "

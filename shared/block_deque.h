@@ -38,6 +38,7 @@
 #ifndef SHARED_BLOCK_DEQUE_H
 #define SHARED_BLOCK_DEQUE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -123,6 +124,19 @@ struct DequeCounters {
     return !(a == b);
   }
 };
+
+// The counters by name, in the order every view shows them: the one list of
+// their names.
+struct CounterField {
+  const char* name;
+  std::uint32_t DequeCounters::*member;
+};
+inline constexpr std::array<CounterField, 4> kCounterFields{{
+    {"len", &DequeCounters::len},
+    {"num_blocks", &DequeCounters::num_blocks},
+    {"head_pos", &DequeCounters::head_pos},
+    {"tail_pos", &DequeCounters::tail_pos},
+}};
 
 // The slots of one block that hold elements, first to last inclusive.
 struct SlotRange {

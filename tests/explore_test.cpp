@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,9 +93,9 @@ TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
   ASSERT_EQ(recorder.steps.size(), 1u);
   EXPECT_EQ(recorder.steps[0].line, 7);
   EXPECT_TRUE(recorder.steps[0].operation.empty());
-  for (const auto& store : recorder.steps[0].stores()) {
-    EXPECT_NE(result.error.find(store.second->error), std::string::npos);
-  }
+  EXPECT_EQ(bad.line + std::string(": ") + recorder.steps[0].error,
+            result.error);
+  EXPECT_EQ(recorder.steps[0].stores().size(), 2u);
   EXPECT_EQ(visible_state(interpreter), before);
   EXPECT_EQ(interpreter.broken_invariant(), "");
 }
@@ -270,6 +271,18 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
   }
   EXPECT_EQ(beyond_first, 15);
 
+  // The sentence tells a rotation exactly when the queue measured copies,
+  // and a walk exactly when the list measured links.
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.operation);
+    EXPECT_EQ(step.queue->note.find("rotates") != std::string::npos,
+              step.queue->cost.block_copies > 0)
+        << step.queue->note;
+    EXPECT_EQ(step.list->note.find("walks") != std::string::npos,
+              step.list->cost.blocks_walked > 0)
+        << step.list->note;
+  }
+
   // Every character of the transcript belongs to exactly one step.
   std::string transcript;
   for (const Step& step : steps) {
@@ -285,7 +298,7 @@ TEST(ExploreTest, ChangesNameTheSlotsBlocksAndCounters) {
   const std::vector<Step> steps =
       run(interpreter, "push_back 0..9\npush_back 10\nset 3 7\npop_front");
   const explore::StepChanges& added = steps.at(10).queue->changed;
-  EXPECT_EQ(added.block_added, "last");
+  EXPECT_EQ(added.block_added, explore::BlockEnd::kLast);
   ASSERT_EQ(added.slots.size(), 1u);
   EXPECT_EQ(added.slots[0], (explore::SlotRef{1, 0}));
   EXPECT_EQ(added.counters,
@@ -295,7 +308,8 @@ TEST(ExploreTest, ChangesNameTheSlotsBlocksAndCounters) {
   EXPECT_EQ(set.slots.at(0), (explore::SlotRef{0, 3}));
   EXPECT_TRUE(set.counters.empty());
   EXPECT_EQ(steps.at(11).queue->blocks.at(0).values.at(3), 7);
-  EXPECT_EQ(steps.at(12).queue->changed.block_discarded, "");
+  EXPECT_EQ(steps.at(12).queue->changed.block_discarded,
+            explore::BlockEnd::kNone);
 }
 
 TEST(ExploreTest, LongDequesKeepEachSnapshotSmall) {
@@ -348,8 +362,35 @@ TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
   const std::string with_nul("push_back 1\npush_back 2\0\nsize\n", 30);
   EXPECT_EQ(explore::run_page_script(with_nul, "list", recorder), "");
   ASSERT_EQ(recorder.steps.size(), 3u);
-  EXPECT_EQ(recorder.steps[1].list->error, "\"2?\" is not a number");
+  EXPECT_EQ(recorder.steps[1].error, "\"2?\" is not a number");
   EXPECT_EQ(recorder.steps[2].list->output, "1\n");
+}
+
+// The README's table of commands names every command of the interpreter's
+// table, and no other.
+TEST(ExploreTest, TheReadmeListsExactlyTheCommands) {
+  const std::string readme =
+      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../README.md");
+  const std::size_t start = readme.find("| command | does |");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n\n", start);
+  std::set<std::string> listed;
+  std::istringstream rows(readme.substr(start, end - start));
+  for (std::string row; std::getline(rows, row);) {
+    const std::string first_cell = row.substr(0, row.find(" | "));
+    // Each `name ARGS` in the row's first cell.
+    for (std::size_t at = first_cell.find('`'); at != std::string::npos;
+         at = first_cell.find('`', first_cell.find('`', at + 1) + 1)) {
+      const std::string code =
+          first_cell.substr(at + 1, first_cell.find('`', at + 1) - at - 1);
+      listed.insert(code.substr(0, code.find(' ')));
+    }
+  }
+  std::set<std::string> known;
+  for (const std::string_view name : explore::command_names()) {
+    known.emplace(name);
+  }
+  EXPECT_EQ(listed, known);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,19 +456,29 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   EXPECT_FALSE(has_escape({}));  // not a terminal
 }
 
+// The documented format, version 2: the trace's own facts first, then one
+// step a line, a refusal's reason on the step itself.
 TEST(ExploreProgramTest, JsonTraceHasOneStepPerOperation) {
   const ProgramRun run = run_program(
       DEQUE_EXPLORE, {"--json", "--store", "queue"}, "push_back 1..2\nget 9\n");
-  EXPECT_EQ(run.out.rfind("{\"version\": 1, \"steps\": [\n{\"line\": 1, "
+  EXPECT_EQ(run.out.rfind("{\"version\": 2, \"block_size\": 10, "
+                          "\"counters\": [\"len\", \"num_blocks\", "
+                          "\"head_pos\", \"tail_pos\"], \"empty\": {\"len\": "
+                          "0, \"num_blocks\": 0, \"head_pos\": 0, "
+                          "\"tail_pos\": 9}, \"steps\": [\n{\"line\": 1, "
                           "\"command\": \"push_back 1..2\", \"operation\": "
-                          "\"push_back 1\", \"stores\": {\"queue\": "
-                          "{\"counters\": {\"len\": 1,",
+                          "\"push_back 1\", \"error\": null, \"stores\": "
+                          "{\"queue\": {\"counters\": {\"len\": 1,",
                           0),
             0u)
       << run.out;
   EXPECT_NE(run.out.find("{\"line\": 2, \"command\": \"get 9\", "
-                         "\"operation\": null"),
-            std::string::npos);
+                         "\"operation\": null, \"error\": \"position 9 is "
+                         "outside the deque (positions 0..1)\", \"stores\": "
+                         "{\"queue\": {\"counters\": {\"len\": 2,"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"block_added\": \"last\""), std::string::npos);
   EXPECT_EQ(run.out.substr(run.out.size() - 4), "\n]}\n");
   EXPECT_EQ(run.status, 1);
 }

@@ -11,14 +11,18 @@ let current = 0;  // the run whose steps are being made
 // and as what the page needs of every step (its line, costs and output),
 // parsed here so that the page's thread does not have to.
 function handOver(text) {
-  const records = text.split('\n').filter((line) => line !== '');
+  let records = text.split('\n').filter((line) => line !== '');
+  if (records.length > 0 && records[0].startsWith('{"version"')) {
+    postMessage({ type: 'facts', id: current, facts: JSON.parse(records[0]) });
+    records = records.slice(1);
+    if (records.length === 0) return;
+  }
   const steps = records.map((record) => {
     const s = JSON.parse(record);
-    const summary = { line: s.line, command: s.command, operation: s.operation, cost: {}, output: {} };
+    const summary = { line: s.line, command: s.command, operation: s.operation, error: s.error, cost: {}, output: {} };
     for (const [store, r] of Object.entries(s.stores)) {
       summary.cost[store] = { blocks_walked: r.cost.blocks_walked, block_copies: r.cost.block_copies };
       summary.output[store] = r.output;
-      summary.error = r.error;
     }
     return summary;
   });
@@ -26,7 +30,7 @@ function handOver(text) {
 }
 
 const started = createExplorer({ onSteps: handOver });  // eslint-disable-line no-undef
-started.then(() => postMessage({ type: 'ready' }),
+started.then((engine) => postMessage({ type: 'ready', help: engine.ccall('explore_help', 'string', [], []) }),
   (error) => postMessage({ type: 'unavailable', message: String(error) }));
 
 // The script goes into the engine's heap as UTF-8 bytes with its length:

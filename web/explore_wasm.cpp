@@ -51,13 +51,16 @@ std::string result;
 
 extern "C" {
 
-// Runs a script on the stores named ("list", "queue" or "both"), handing its
-// steps to Module.onSteps as they come. Returns "" when the script ran, or
-// why the page refused it. The returned text stays valid until the next call.
+// Runs a script on the stores named ("list", "queue" or "both"), handing the
+// trace's facts and then its steps to Module.onSteps as they come. Returns ""
+// when the script ran, or why the page refused it. The returned text stays
+// valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
                                                 std::size_t length,
                                                 const char* stores) {
   ChunkedSteps sink;
+  const std::string facts = explore::trace_facts() + "\n";
+  hand_to_page(facts.data(), facts.size());
   result =
       explore::run_page_script(std::string_view(script, length), stores, sink);
   sink.flush();
@@ -75,6 +78,12 @@ EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
                ? explore::trace_script(text, *explore::parse_stores(stores),
                                        explore::kPageLimits)
                : "{\"error\": " + explore::json_string(refusal) + "}\n";
+  return result.c_str();
+}
+
+// What `help` prints: the page's list of commands.
+EMSCRIPTEN_KEEPALIVE const char* explore_help() {
+  result = std::string(explore::help_text());
   return result.c_str();
 }
 

@@ -1,12 +1,13 @@
 // The page replays a trace: every step record comes from the C++ engine
-// (explore_run, compiled to WebAssembly). Nothing here knows a rule of the
-// deque; it only draws what the records say.
+// (explore_stream, compiled to WebAssembly, run in a worker). Nothing here
+// knows a rule or a constant of the deque: the block size, the counters'
+// names and an empty deque's counters come with the trace, and the page only
+// draws what the records say.
 'use strict';
 
 (() => {
   const DEMO = 'demo\n';
   const STORES = ['list', 'queue'];
-  const EMPTY = { len: 0, num_blocks: 0, head_pos: 0, tail_pos: 9 };
   const $ = (id) => document.getElementById(id);
 
   const view = {
@@ -20,6 +21,7 @@
     n: 0,          // operations done: 0 before the first
     timer: null,
     linked: '',    // the address's hash as this page last read or wrote it
+    facts: null,   // the trace's own: block_size, the counters' names, an empty deque's counters
     run: 0,        // the run whose steps are arriving, 0 when none is
     want: 0,       // the step asked for, drawn once it has arrived
     lines: 0,      // lines of the script being run
@@ -93,6 +95,7 @@
   function received(message) {
     if (message.type === 'ready') {
       worker.ready = true;
+      $('help').textContent = message.help;  // the interpreter's own help
       return;
     }
     if (message.type === 'unavailable') {
@@ -105,10 +108,12 @@
       return;
     }
     if (message.id !== view.run) return;  // from a run since abandoned
-    // A script refused whole gets no listing: it may be far too long for one.
-    const refusedWhole = message.type === 'done' && message.refusal !== '';
-    if (!view.listed && !refusedWhole) drawListing();
-    if (message.type === 'steps') addSteps(message.steps, message.records);
+    // The listing is drawn once the engine has taken the script: a script
+    // refused whole gets none, as it may be far too long for one.
+    const taken = message.type === 'steps' || (message.type === 'done' && message.refusal === '');
+    if (!view.listed && taken) drawListing();
+    if (message.type === 'facts') view.facts = message.facts;
+    else if (message.type === 'steps') addSteps(message.steps, message.records);
     else if (message.type === 'done') finished(message.refusal);
     else if (message.type === 'failed') failed(message.message);
   }
@@ -223,18 +228,17 @@
     }
   }
 
-  const COUNTERS = ['len', 'num_blocks', 'head_pos', 'tail_pos'];
   const COSTS = ['blocks_walked', 'block_copies', 'blocks_added', 'blocks_discarded'];
 
   function drawCounters(box, counters, changed) {
     if (box.children.length === 0) {
-      for (const name of COUNTERS) {
+      for (const name of view.facts.counters) {
         const item = el('span', { class: 'counter' }, `${name} `);
         item.append(el('span', { 'data-counter': name }), el('span', { class: 'was' }));
         box.append(item);
       }
     }
-    COUNTERS.forEach((name, i) => {
+    view.facts.counters.forEach((name, i) => {
       const item = box.children[i];
       set(item, 'className', name in changed ? 'counter changed' : 'counter');
       set(item.children[0], 'textContent', String(counters[name]));
@@ -261,7 +265,7 @@
     const block = el('div', { class: 'block' });
     const slots = el('div', { class: 'slots' });
     const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
-    for (let slot = 0; slot < 10; slot++) {
+    for (let slot = 0; slot < view.facts.block_size; slot++) {
       slots.append(el('span', { class: 'slot', 'data-slot': String(slot) }));
       markers.append(el('span', { class: 'marker' }));
     }
@@ -306,7 +310,7 @@
       node.dataset.block = String(b.index);
       const [label, slots, markers] = node.children;
       set(label, 'textContent', `block ${b.index}${isNew ? ' (new)' : ''}`);
-      for (let slot = 0; slot < 10; slot++) {
+      for (let slot = 0; slot < view.facts.block_size; slot++) {
         const used = slot >= b.first && slot <= b.last;
         const changed = written.has(`${b.index}:${slot}`);
         set(slots.children[slot], 'className', `slot${used ? '' : ' free'}${changed ? ' changed' : ''}`);
@@ -323,7 +327,7 @@
   function drawStore(store, step) {
     const panel = document.querySelector(`[data-store="${store}"]`);
     const record = step ? step.stores[store] : null;
-    const counters = record ? record.counters : EMPTY;
+    const counters = record ? record.counters : view.facts.empty;
     drawCounters(panel.querySelector('.counters'), counters, record ? record.changed.counters : {});
     drawBlocks(panel.querySelector('.blocks'), record, counters);
     set(panel.querySelector('.note'), 'textContent', record ? record.note : 'Nothing has run yet.');
@@ -358,6 +362,7 @@
   }
 
   function draw() {
+    if (!view.facts) return;  // nothing has come from the engine yet
     const step = view.n > 0 ? view.ops[view.n - 1] : null;
     const full = record(view.n);
     for (const store of STORES) drawStore(store, full);

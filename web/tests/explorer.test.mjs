@@ -233,6 +233,13 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  test("the page's list of commands is the interpreter's own help", async () => {
+    const { page, seen } = await open(browser);
+    const native = execFileSync(process.env.DEQUE_EXPLORE, ['--quiet'], { input: 'help\n' }).toString();
+    assert.equal(await text(page, '#help'), native);
+    assertStayedHome(seen);
+  });
+
   test('is readable at phone width', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
