@@ -58,7 +58,7 @@ std::optional<Stores> parse_stores(std::string_view name) {
 }
 
 bool run_script(std::string_view script, Interpreter& interpreter,
-                StepSink& sink) {
+                StepSink& sink, const AfterLine& after_line) {
   bool ok = true;
   int line_no = 0;
   for (std::size_t at = 0; at < script.size();) {
@@ -66,6 +66,9 @@ bool run_script(std::string_view script, Interpreter& interpreter,
     const LineResult result =
         interpreter.run_line(script.substr(at, end - at), ++line_no, sink);
     ok = ok && result.ok;
+    if (after_line) {
+      after_line(line_no, result);
+    }
     if (result.quit) {
       break;
     }
@@ -273,7 +276,7 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
       s.run_demo(line_no, command, sink);
       return result;
     }
-    const Plan plan = c.plan(words, {s.shape.size(), s.limits});
+    const Plan plan = c.plan(c.op, words, {s.shape.size(), s.limits});
     std::uint64_t copies = 0;
     for (std::uint64_t i = 0; i < plan.count; ++i) {
       copies += detail::apply_to_shape(trial, plan.nth(i));

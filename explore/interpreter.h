@@ -11,6 +11,7 @@
 #define EXPLORE_INTERPRETER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,11 +85,16 @@ class Interpreter {
   std::unique_ptr<Impl> impl_;
 };
 
-// Runs every line of `script` in turn, until a `quit`. A line ends at '\n';
-// every other byte, NUL included, is part of its line. Returns false if any
-// line was refused.
+// Called after each line a script runs, with its number and result.
+using AfterLine = std::function<void(int line_no, const LineResult& result)>;
+
+// Runs every line of `script` in turn, until a `quit`: the one way a script
+// held in memory is run (the page, the JSON trace, the tests, the fuzzer).
+// A line ends at '\n'; every other byte, NUL included, is part of its line,
+// as when deque-explore reads a stream. Returns false if any line was
+// refused.
 bool run_script(std::string_view script, Interpreter& interpreter,
-                StepSink& sink);
+                StepSink& sink, const AfterLine& after_line = {});
 
 }  // namespace explore
 

@@ -24,10 +24,10 @@ std::string page_refusal(std::string_view script, std::string_view stores) {
 }
 
 std::string run_page_script(std::string_view script, std::string_view stores,
-                            StepSink& sink) {
+                            StepSink& sink, const Limits& limits) {
   std::string refusal = page_refusal(script, stores);
   if (refusal.empty()) {
-    Interpreter interpreter(*parse_stores(stores), kPageLimits);
+    Interpreter interpreter(*parse_stores(stores), limits);
     run_script(script, interpreter, sink);
   }
   return refusal;

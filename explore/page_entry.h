@@ -24,9 +24,10 @@ constexpr Limits kPageLimits{100000, 10000000, 20000, 20000000};
 // may run: a script too large, or an unknown store selection.
 std::string page_refusal(std::string_view script, std::string_view stores);
 
-// The page's run: the refusal, or "" after every step went to `sink`.
+// The page's run: the refusal, or "" after every step went to `sink`. The
+// fuzzer passes smaller limits, to keep each input quick.
 std::string run_page_script(std::string_view script, std::string_view stores,
-                            StepSink& sink);
+                            StepSink& sink, const Limits& limits = kPageLimits);
 
 }  // namespace explore
 

@@ -63,54 +63,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   explore::Interpreter interpreter(explore::Stores::kBoth, kLimits);
   const std::string_view script(reinterpret_cast<const char*>(data), size);
-  std::size_t at = 0;
-  int line_no = 0;
   // The deque as the last line left it, as a refusal reports it: a line
   // that is always refused ("size" takes no argument) reports every store.
-  std::vector<explore::StoreStep> state;
+  CapCheck check;
   const auto look = [&] {
     LastStep probe;
     interpreter.run_line("size x", 0, probe);
-    state.clear();
+    check.before.clear();
     for (const auto& store : probe.last.stores()) {
-      state.push_back(*store.second);
+      check.before.push_back(*store.second);
     }
+    check.copies = 0;
+    check.refusals = 0;
   };
   look();
-  while (at < script.size()) {
-    const std::size_t end = std::min(script.find('\n', at), script.size());
-    CapCheck check;
-    check.before = state;
-    const explore::LineResult result =
-        interpreter.run_line(script.substr(at, end - at), ++line_no, check);
-    at = end + 1;
-    if (result.ok == (check.refusals != 0)) {
-      fail("a refusal and its step disagree", line_no);
-    }
-    if (!interpreter.broken_invariant().empty()) {
-      fail(interpreter.broken_invariant().c_str(), line_no);
-    }
-    if (interpreter.size() > kLimits.max_elements) {
-      fail("more elements than --max-elements", line_no);
-    }
-    if (check.copies > kLimits.max_copies) {
-      fail("more block copies than --max-copies", line_no);
-    }
-    // The cost model and the measurement, tied: what the model predicted
-    // before the line ran is what the queue store was measured making.
-    if (result.ok && check.copies != result.predicted_copies) {
-      fail("the measured block copies differ from the cost model's", line_no);
-    }
-    if (result.quit) {
-      break;
-    }
-    look();
-  }
+  explore::run_script(
+      script, interpreter, check,
+      [&](int line_no, const explore::LineResult& result) {
+        if (result.ok == (check.refusals != 0)) {
+          fail("a refusal and its step disagree", line_no);
+        }
+        if (!interpreter.broken_invariant().empty()) {
+          fail(interpreter.broken_invariant().c_str(), line_no);
+        }
+        if (interpreter.size() > kLimits.max_elements) {
+          fail("more elements than --max-elements", line_no);
+        }
+        if (check.copies > kLimits.max_copies) {
+          fail("more block copies than --max-copies", line_no);
+        }
+        // The cost model and the measurement, tied: what the model
+        // predicted before the line ran is what the queue store made.
+        if (result.ok && check.copies != result.predicted_copies) {
+          fail("the measured block copies differ from the cost model's",
+               line_no);
+        }
+        look();
+      });
 
   // The page's entry: the whole input at once, on a store selection picked
   // by the input's length (an unknown one among them).
   LastStep sink;
   constexpr const char* kSelections[] = {"list", "queue", "both", "tree"};
-  (void)explore::run_page_script(script, kSelections[size % 4], sink);
+  (void)explore::run_page_script(script, kSelections[size % 4], sink, kLimits);
   return 0;
 }

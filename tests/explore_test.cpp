@@ -33,23 +33,22 @@ struct Recorder : explore::StepSink {
 // every test that runs a script ties the model to the measurement.
 std::vector<Step> run(Interpreter& interpreter, const std::string& script) {
   Recorder recorder;
-  std::istringstream lines(script);
-  int line_no = 0;
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = recorder.steps.size();
-    const explore::LineResult result =
-        interpreter.run_line(line, ++line_no, recorder);
-    EXPECT_TRUE(result.ok) << line << ": " << result.error;
-    std::uint64_t measured = 0;
-    for (std::size_t i = first; i < recorder.steps.size(); ++i) {
-      const Step& step = recorder.steps[i];
-      measured += step.queue ? step.queue->cost.block_copies : 0;
-    }
-    if (result.ok && recorder.steps.size() > first &&
-        recorder.steps[first].queue) {
-      EXPECT_EQ(measured, result.predicted_copies) << line;
-    }
-  }
+  std::size_t first = 0;  // the line's first step
+  explore::run_script(
+      script, interpreter, recorder,
+      [&](int line_no, const explore::LineResult& result) {
+        EXPECT_TRUE(result.ok) << "line " << line_no << ": " << result.error;
+        std::uint64_t measured = 0;
+        for (std::size_t i = first; i < recorder.steps.size(); ++i) {
+          const Step& step = recorder.steps[i];
+          measured += step.queue ? step.queue->cost.block_copies : 0;
+        }
+        if (result.ok && recorder.steps.size() > first &&
+            recorder.steps[first].queue) {
+          EXPECT_EQ(measured, result.predicted_copies) << "line " << line_no;
+        }
+        first = recorder.steps.size();
+      });
   return recorder.steps;
 }
 

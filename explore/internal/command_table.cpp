@@ -12,28 +12,31 @@ const std::vector<Command>& commands() {
   using K = CommandKind;
   static const std::vector<Command> table = {
       {"push_front", "V", "V, or each of A..B in turn, before the first", 1, 1,
-       "a value (an int, or a range A..B)", K::kOperations, plan_push},
+       "a value (an int, or a range A..B)", K::kOperations, OpKind::kPushFront,
+       plan_push},
       {"push_back", "V", "V, or each of A..B in turn, after the last", 1, 1,
-       "a value (an int, or a range A..B)", K::kOperations, plan_push},
+       "a value (an int, or a range A..B)", K::kOperations, OpKind::kPushBack,
+       plan_push},
       {"pop_front", "[N]", "remove the first element (N times)", 0, 1,
-       "a count", K::kOperations, plan_pop},
+       "a count", K::kOperations, OpKind::kPopFront, plan_pop},
       {"pop_back", "[N]", "remove the last element (N times)", 0, 1, "a count",
-       K::kOperations, plan_pop},
+       K::kOperations, OpKind::kPopBack, plan_pop},
       {"front", "", "read the first element", 0, 0, "", K::kOperations,
-       plan_end_read},
+       OpKind::kFront, plan_end_read},
       {"back", "", "read the last element", 0, 0, "", K::kOperations,
-       plan_end_read},
+       OpKind::kBack, plan_end_read},
       {"get", "P", "read position P through operator[]", 1, 1, "a position",
-       K::kOperations, plan_get},
+       K::kOperations, OpKind::kGet, plan_at},
       {"set", "P V", "write V at position P through operator[]", 2, 2,
-       "a position and a value", K::kOperations, plan_set},
+       "a position and a value", K::kOperations, OpKind::kSet, plan_at},
       {"size", "", "the number of elements", 0, 0, "", K::kOperations,
-       plan_size},
+       OpKind::kSize, plan_once},
       {"print", "", "the store's own printer", 0, 0, "", K::kOperations,
-       plan_print},
+       OpKind::kPrint, plan_once},
       {"demo", "", "the demonstration script, step by step", 0, 0, "",
        K::kDemo},
-      {"reset", "", "discard everything", 0, 0, "", K::kOperations, plan_reset},
+      {"reset", "", "discard everything", 0, 0, "", K::kOperations,
+       OpKind::kReset, plan_once},
       {"help", "", "this list", 0, 0, "", K::kHelp},
       {"quit", "", "stop", 0, 0, "", K::kQuit},
   };
@@ -47,6 +50,27 @@ const Command* find_command(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+std::string describe(const Operation& op) {
+  for (const Command& c : commands()) {
+    if (c.kind == CommandKind::kOperations && c.op == op.kind) {
+      std::string text(c.name);
+      switch (op.kind) {
+        case OpKind::kPushFront:
+        case OpKind::kPushBack:
+          return text + " " + std::to_string(op.value);
+        case OpKind::kGet:
+          return text + " " + std::to_string(op.pos);
+        case OpKind::kSet:
+          return text + " " + std::to_string(op.pos) + " " +
+                 std::to_string(op.value);
+        default:
+          return text;
+      }
+    }
+  }
+  return "";
 }
 
 namespace {

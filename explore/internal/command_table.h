@@ -32,9 +32,11 @@ struct Command {
   std::size_t most = 0;        // and at most
   std::string_view needs;      // what the arguments are, for a refusal
   CommandKind kind = CommandKind::kOperations;
-  // The planner of a kOperations command: what it needs of the deque (a
-  // non-empty one, a position inside it) is checked there.
-  Plan (*plan)(const std::vector<std::string>& words,
+  // Of a kOperations command: the operation it plans, and its planner, which
+  // checks what the command needs of the deque (a non-empty one, a position
+  // inside it).
+  OpKind op = OpKind::kSize;
+  Plan (*plan)(OpKind kind, const Words& words,
                const PlanContext& context) = nullptr;
 };
 
@@ -42,6 +44,9 @@ const std::vector<Command>& commands();
 
 // The command named `name`, or nullptr.
 const Command* find_command(std::string_view name);
+
+// The operation as a command that would run it alone: "push_back 14".
+std::string describe(const Operation& op);
 
 // The refusal of an unknown command, with the nearest command suggested
 // when one is near enough.

@@ -34,34 +34,6 @@ struct Operation {
   std::uint32_t pos = 0;  // read or written
 };
 
-inline std::string describe(const Operation& op) {
-  switch (op.kind) {
-    case OpKind::kPushFront:
-      return "push_front " + std::to_string(op.value);
-    case OpKind::kPushBack:
-      return "push_back " + std::to_string(op.value);
-    case OpKind::kPopFront:
-      return "pop_front";
-    case OpKind::kPopBack:
-      return "pop_back";
-    case OpKind::kFront:
-      return "front";
-    case OpKind::kBack:
-      return "back";
-    case OpKind::kGet:
-      return "get " + std::to_string(op.pos);
-    case OpKind::kSet:
-      return "set " + std::to_string(op.pos) + " " + std::to_string(op.value);
-    case OpKind::kSize:
-      return "size";
-    case OpKind::kPrint:
-      return "print";
-    case OpKind::kReset:
-      return "reset";
-  }
-  return "";
-}
-
 // The operations of one command, made one at a time as they run, so that a
 // command of N operations needs no memory for them: `count` copies of `first`,
 // each pushing a value `value_step` past the one before.

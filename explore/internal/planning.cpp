@@ -29,9 +29,7 @@ std::uint32_t PlanContext::position(const std::string& word) const {
   return static_cast<std::uint32_t>(pos);
 }
 
-Plan plan_push(const std::vector<std::string>& words, const PlanContext& c) {
-  const OpKind kind =
-      words[0] == "push_front" ? OpKind::kPushFront : OpKind::kPushBack;
+Plan plan_push(OpKind kind, const Words& words, const PlanContext& c) {
   const std::string& arg = words[1];
   const std::size_t dots = arg.find("..");
   int from = 0;
@@ -65,7 +63,7 @@ Plan plan_push(const std::vector<std::string>& words, const PlanContext& c) {
   return Plan{{kind, from, 0}, count, from <= to ? 1 : -1};
 }
 
-Plan plan_pop(const std::vector<std::string>& words, const PlanContext& c) {
+Plan plan_pop(OpKind kind, const Words& words, const PlanContext& c) {
   std::uint64_t count = 1;
   const std::string given = words.size() == 2 ? words[1] : "1";
   if (words.size() == 2) {
@@ -80,39 +78,23 @@ Plan plan_pop(const std::vector<std::string>& words, const PlanContext& c) {
                   (c.len == 1 ? "" : "s") + ", fewer than " + given +
                   "; nothing was removed"};
   }
-  const OpKind kind =
-      words[0] == "pop_front" ? OpKind::kPopFront : OpKind::kPopBack;
   return Plan{{kind, 0, 0}, count};
 }
 
-Plan plan_end_read(const std::vector<std::string>& words,
-                   const PlanContext& c) {
+Plan plan_end_read(OpKind kind, const Words& /*words*/, const PlanContext& c) {
   c.need_elements();
-  return Plan{{words[0] == "front" ? OpKind::kFront : OpKind::kBack, 0, 0}};
+  return Plan{{kind, 0, 0}};
 }
 
-Plan plan_get(const std::vector<std::string>& words, const PlanContext& c) {
-  return Plan{{OpKind::kGet, 0, c.position(words[1])}};
-}
-
-Plan plan_set(const std::vector<std::string>& words, const PlanContext& c) {
+// get P, set P V.
+Plan plan_at(OpKind kind, const Words& words, const PlanContext& c) {
   const std::uint32_t pos = c.position(words[1]);
-  return Plan{{OpKind::kSet, parse_int(words[2]), pos}};
+  const int value = kind == OpKind::kSet ? parse_int(words[2]) : 0;
+  return Plan{{kind, value, pos}};
 }
 
-Plan plan_size(const std::vector<std::string>& /*words*/,
-               const PlanContext& /*c*/) {
-  return Plan{{OpKind::kSize, 0, 0}};
-}
-
-Plan plan_print(const std::vector<std::string>& /*words*/,
-                const PlanContext& /*c*/) {
-  return Plan{{OpKind::kPrint, 0, 0}};
-}
-
-Plan plan_reset(const std::vector<std::string>& /*words*/,
-                const PlanContext& /*c*/) {
-  return Plan{{OpKind::kReset, 0, 0}};
+Plan plan_once(OpKind kind, const Words& /*words*/, const PlanContext& /*c*/) {
+  return Plan{{kind, 0, 0}};
 }
 
 }  // namespace explore::detail

@@ -28,16 +28,14 @@ struct PlanContext {
   std::uint32_t position(const std::string& word) const;
 };
 
-// The planners. `words` holds the command and arguments as many as the
-// table allows.
-Plan plan_push(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_pop(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_end_read(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_get(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_set(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_size(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_print(const std::vector<std::string>& words, const PlanContext& c);
-Plan plan_reset(const std::vector<std::string>& words, const PlanContext& c);
+// The planners, each of the operation `kind` its table entry names. `words`
+// holds the command and as many arguments as the table allows.
+using Words = std::vector<std::string>;
+Plan plan_push(OpKind kind, const Words& words, const PlanContext& c);
+Plan plan_pop(OpKind kind, const Words& words, const PlanContext& c);
+Plan plan_end_read(OpKind kind, const Words& words, const PlanContext& c);
+Plan plan_at(OpKind kind, const Words& words, const PlanContext& c);
+Plan plan_once(OpKind kind, const Words& words, const PlanContext& c);
 
 }  // namespace explore::detail
 
