@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +28,13 @@
 namespace explore {
 namespace {
 
+using detail::Checked;
 using detail::CostModelDeque;
 using detail::describe;
 using detail::discard;
 using detail::expect_arguments;
+using detail::Expected;
+using detail::kPassed;
 using detail::Operation;
 using detail::OperationCounter;
 using detail::Plan;
@@ -98,38 +102,40 @@ struct Interpreter::Impl {
 
   // Refuses a command that would take the script past its budget; else
   // spends it.
-  void spend(std::uint64_t operations, std::uint64_t copies) {
+  Checked spend(std::uint64_t operations, std::uint64_t copies) {
     if (operations > limits.max_script_operations - spent_operations) {
-      throw Refusal{"the script's budget of " +
-                    str(limits.max_script_operations) +
-                    " operations (--max-script-operations) would run out: " +
-                    str(spent_operations) + " spent, this command needs " +
-                    str(operations) + " more"};
+      return Refusal{"the script's budget of " +
+                     str(limits.max_script_operations) +
+                     " operations (--max-script-operations) would run out: " +
+                     str(spent_operations) + " spent, this command needs " +
+                     str(operations) + " more"};
     }
     if (on_queue() && copies > limits.max_script_copies - spent_copies) {
-      throw Refusal{"the script's budget of " + str(limits.max_script_copies) +
-                    " block copies (--max-script-copies) would run out: " +
-                    str(spent_copies) + " spent, this command needs " +
-                    str(copies) + " more"};
+      return Refusal{"the script's budget of " + str(limits.max_script_copies) +
+                     " block copies (--max-script-copies) would run out: " +
+                     str(spent_copies) + " spent, this command needs " +
+                     str(copies) + " more"};
     }
     spent_operations += operations;
     spent_copies += on_queue() ? copies : 0;
+    return kPassed;
   }
 
-  void check_copies(std::uint64_t predicted) const {
+  Checked check_copies(std::uint64_t predicted) const {
     if (on_queue() && predicted > limits.max_copies) {
-      throw Refusal{"it would make " + str(predicted) +
-                    " block copies on the queue store, more than "
-                    "--max-copies (" +
-                    str(limits.max_copies) + ")"};
+      return Refusal{"it would make " + str(predicted) +
+                     " block copies on the queue store, more than "
+                     "--max-copies (" +
+                     str(limits.max_copies) + ")"};
     }
+    return kPassed;
   }
 
   // Runs `demo` on the shape first, for its cost, its largest size and its
   // number of operations, which it returns.
-  std::uint64_t check_demo(CostModelDeque& trial) const {
+  Expected<std::uint64_t> check_demo(CostModelDeque& trial) const {
     if (!shape.empty()) {
-      throw Refusal{"demo starts from an empty deque; type reset first"};
+      return Refusal{"demo starts from an empty deque; type reset first"};
     }
     // The script is largest at the end of one of its stages: each stage
     // pushes, then pops.
@@ -142,11 +148,87 @@ struct Interpreter::Impl {
           peak = std::max(peak, q.q.size());
         });
     if (peak > limits.max_elements) {
-      throw Refusal{"demo needs " + str(peak) +
-                    " elements, more than --max-elements (" +
-                    str(limits.max_elements) + ")"};
+      return Refusal{"demo needs " + str(peak) +
+                     " elements, more than --max-elements (" +
+                     str(limits.max_elements) + ")"};
     }
     return counted.operations;
+  }
+
+  // Runs a line, or returns why it is refused; `command` is the line's
+  // command as echoed, set as soon as it is known.
+  Checked run_line(std::string_view line, int line_no, StepSink& sink,
+                   std::string& command, LineResult& result) {
+    if (line.size() > kMaxLineLength) {
+      command = printable(line.substr(0, 20)) + "...";
+      return Refusal{"the line is longer than " + str(kMaxLineLength) +
+                     " characters"};
+    }
+    const std::vector<std::string> words =
+        split_words(line.substr(0, line.find('#')));
+    if (words.empty()) {
+      return kPassed;
+    }
+    for (const std::string& word : words) {
+      command += (command.empty() ? "" : " ") + word;
+    }
+    const detail::Command* found = detail::find_command(words[0]);
+    if (found == nullptr) {
+      return Refusal{detail::unknown_command(words[0])};
+    }
+    const detail::Command& c = *found;
+    if (Checked arity =
+            expect_arguments(words, c.least, c.most, std::string(c.needs));
+        !arity) {
+      return arity;
+    }
+    if (c.kind == detail::CommandKind::kHelp) {
+      result.help = std::string(help_text());
+      return kPassed;
+    }
+    if (c.kind == detail::CommandKind::kQuit) {
+      result.quit = true;
+      return kPassed;
+    }
+    CostModelDeque trial = shape;
+    std::uint64_t operations = 0;
+    std::uint64_t copies = 0;
+    std::optional<Plan> plan;
+    if (c.kind == detail::CommandKind::kDemo) {
+      const std::uint64_t copies_before = trial.block_store().copies();
+      const Expected<std::uint64_t> counted = check_demo(trial);
+      if (!counted) {
+        return counted.refusal();
+      }
+      operations = *counted;
+      copies = trial.block_store().copies() - copies_before;
+    } else {
+      const Expected<Plan> planned =
+          c.plan(c.op, words, {shape.size(), limits});
+      if (!planned) {
+        return planned.refusal();
+      }
+      plan = *planned;
+      operations = plan->count;
+      // Summed step by step: a reset starts the model's own count again.
+      for (std::uint64_t i = 0; i < plan->count; ++i) {
+        copies += detail::apply_to_shape(trial, plan->nth(i));
+      }
+    }
+    if (Checked capped = check_copies(copies); !capped) {
+      return capped;
+    }
+    if (Checked budget = spend(operations, copies); !budget) {
+      return budget;
+    }
+    result.predicted_copies = copies;
+    shape = trial;
+    if (plan) {
+      run_ops(*plan, line_no, command, sink);
+    } else {
+      run_demo(line_no, command, sink);
+    }
+    return kPassed;
   }
 
   void emit_refusal(int line_no, const std::string& command,
@@ -235,61 +317,11 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
                                  StepSink& sink) {
   LineResult result;
   std::string command;
-  try {
-    if (line.size() > kMaxLineLength) {
-      command = printable(line.substr(0, 20)) + "...";
-      throw Refusal{"the line is longer than " + str(kMaxLineLength) +
-                    " characters"};
-    }
-    const std::vector<std::string> words =
-        split_words(line.substr(0, line.find('#')));
-    if (words.empty()) {
-      return result;
-    }
-    for (const std::string& word : words) {
-      command += (command.empty() ? "" : " ") + word;
-    }
-    Impl& s = *impl_;
-    const detail::Command* found = detail::find_command(words[0]);
-    if (found == nullptr) {
-      throw Refusal{detail::unknown_command(words[0])};
-    }
-    const detail::Command& c = *found;
-    expect_arguments(words, c.least, c.most, std::string(c.needs));
-    if (c.kind == detail::CommandKind::kHelp) {
-      result.help = std::string(help_text());
-      return result;
-    }
-    if (c.kind == detail::CommandKind::kQuit) {
-      result.quit = true;
-      return result;
-    }
-    CostModelDeque trial = s.shape;
-    const std::uint64_t copies_before = trial.block_store().copies();
-    if (c.kind == detail::CommandKind::kDemo) {
-      const std::uint64_t operations = s.check_demo(trial);
-      const std::uint64_t copies = trial.block_store().copies() - copies_before;
-      s.check_copies(copies);
-      s.spend(operations, copies);
-      result.predicted_copies = copies;
-      s.shape = trial;
-      s.run_demo(line_no, command, sink);
-      return result;
-    }
-    const Plan plan = c.plan(c.op, words, {s.shape.size(), s.limits});
-    std::uint64_t copies = 0;
-    for (std::uint64_t i = 0; i < plan.count; ++i) {
-      copies += detail::apply_to_shape(trial, plan.nth(i));
-    }
-    s.check_copies(copies);
-    s.spend(plan.count, copies);
-    result.predicted_copies = copies;
-    s.shape = trial;
-    s.run_ops(plan, line_no, command, sink);
-  } catch (const Refusal& refusal) {
+  const Checked ran = impl_->run_line(line, line_no, sink, command, result);
+  if (!ran) {
     result.ok = false;
-    result.error = command + ": " + refusal.reason;
-    impl_->emit_refusal(line_no, command, refusal.reason, sink);
+    result.error = command + ": " + ran.refusal().reason;
+    impl_->emit_refusal(line_no, command, ran.refusal().reason, sink);
   }
   return result;
 }

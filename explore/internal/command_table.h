@@ -36,8 +36,8 @@ struct Command {
   // checks what the command needs of the deque (a non-empty one, a position
   // inside it).
   OpKind op = OpKind::kSize;
-  Plan (*plan)(OpKind kind, const Words& words,
-               const PlanContext& context) = nullptr;
+  Expected<Plan> (*plan)(OpKind kind, const Words& words,
+                         const PlanContext& context) = nullptr;
 };
 
 const std::vector<Command>& commands();

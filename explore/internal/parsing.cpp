@@ -60,20 +60,21 @@ constexpr const char* kOutsideInt = " is outside int (-2147483648..2147483647)";
 
 }  // namespace
 
-int parse_int(const std::string& word) {
+Expected<int> parse_int(const std::string& word) {
   int value = 0;
   const char* end = word.data() + word.size();
   const auto [ptr, ec] = std::from_chars(word.data(), end, value);
   if (ec == std::errc::result_out_of_range && ptr == end) {
-    throw Refusal{word + kOutsideInt};
+    return Refusal{word + kOutsideInt};
   }
   if (ec != std::errc() || ptr != end) {
-    throw Refusal{"\"" + word + "\" is not a number"};
+    return Refusal{"\"" + word + "\" is not a number"};
   }
   return value;
 }
 
-std::uint64_t parse_index(const std::string& word, const std::string& what) {
+Expected<std::uint64_t> parse_index(const std::string& word,
+                                    const std::string& what) {
   const bool negative = !word.empty() && word[0] == '-';
   std::uint64_t value = 0;
   const char* begin = word.data() + (negative ? 1 : 0);
@@ -82,26 +83,28 @@ std::uint64_t parse_index(const std::string& word, const std::string& what) {
   if (ptr != end ||
       (ec != std::errc() && ec != std::errc::result_out_of_range) ||
       begin == end) {
-    throw Refusal{"\"" + word + "\" is not a number"};
+    return Refusal{"\"" + word + "\" is not a number"};
   }
   if (negative && (value != 0 || ec == std::errc::result_out_of_range)) {
-    throw Refusal{what};
+    return Refusal{what};
   }
   return ec == std::errc::result_out_of_range
              ? std::numeric_limits<std::uint64_t>::max()
              : value;
 }
 
-void expect_arguments(const std::vector<std::string>& words, std::size_t least,
-                      std::size_t most, const std::string& needs) {
+Checked expect_arguments(const std::vector<std::string>& words,
+                         std::size_t least, std::size_t most,
+                         const std::string& needs) {
   const std::size_t given = words.size() - 1;
   if (given < least) {
-    throw Refusal{words[0] + " needs " + needs};
+    return Refusal{words[0] + " needs " + needs};
   }
   if (given > most) {
-    throw Refusal{most == 0 ? words[0] + " takes no argument"
-                            : words[0] + " takes " + needs + ", nothing more"};
+    return Refusal{most == 0 ? words[0] + " takes no argument"
+                             : words[0] + " takes " + needs + ", nothing more"};
   }
+  return kPassed;
 }
 
 }  // namespace explore::detail

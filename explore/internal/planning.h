@@ -1,6 +1,7 @@
 // Planning a command: its operations, checked against the deque as it is
 // before anything runs. Each planner is named by the command table
-// (command_table.h); each throws Refusal with the reason a command is refused.
+// (command_table.h); each returns the Plan, or the Refusal with the reason
+// the command is refused.
 //
 // Internal to the interpreter (explore/interpreter.cpp): nothing outside
 // explore/ includes it.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "explore/internal/operation.h"
+#include "explore/internal/parsing.h"
 #include "explore/interpreter.h"
 
 namespace explore::detail {
@@ -23,19 +25,20 @@ struct PlanContext {
   Limits limits;
 
   // REQUIRES of a command: a non-empty deque.
-  void need_elements() const;
+  Checked need_elements() const;
   // REQUIRES of a command: `word` is a position inside the deque.
-  std::uint32_t position(const std::string& word) const;
+  Expected<std::uint32_t> position(const std::string& word) const;
 };
 
 // The planners, each of the operation `kind` its table entry names. `words`
 // holds the command and as many arguments as the table allows.
 using Words = std::vector<std::string>;
-Plan plan_push(OpKind kind, const Words& words, const PlanContext& c);
-Plan plan_pop(OpKind kind, const Words& words, const PlanContext& c);
-Plan plan_end_read(OpKind kind, const Words& words, const PlanContext& c);
-Plan plan_at(OpKind kind, const Words& words, const PlanContext& c);
-Plan plan_once(OpKind kind, const Words& words, const PlanContext& c);
+Expected<Plan> plan_push(OpKind kind, const Words& words, const PlanContext& c);
+Expected<Plan> plan_pop(OpKind kind, const Words& words, const PlanContext& c);
+Expected<Plan> plan_end_read(OpKind kind, const Words& words,
+                             const PlanContext& c);
+Expected<Plan> plan_at(OpKind kind, const Words& words, const PlanContext& c);
+Expected<Plan> plan_once(OpKind kind, const Words& words, const PlanContext& c);
 
 }  // namespace explore::detail
 
