@@ -88,6 +88,7 @@
     document.body.dataset.running = 'true';
     status('running\u2026');
     $('listing').replaceChildren();  // drawn once the engine has accepted the script
+    view.currentLine = null;
     drawOutputs();
     worker.postMessage({ id: view.run, script, stores: 'both' });
   }
@@ -183,6 +184,7 @@
       items.append(el('li', { 'data-line': String(i + 1) }, text || ' ')));
     $('listing').replaceChildren(items);
     view.listed = true;
+    view.currentLine = null;
   }
 
   function markError(line, error) {
@@ -367,18 +369,36 @@
     const full = record(view.n);
     for (const store of STORES) drawStore(store, full);
     $('seek').value = String(view.n);
+    $('seek').setAttribute('aria-valuetext', step
+      ? `step ${view.n} of ${view.ops.length}: ${step.operation}`
+      : `step 0 of ${view.ops.length}: nothing has run yet`);
     $('where').textContent = step
       ? `Step ${view.n} of ${view.ops.length}: ${step.operation} (line ${step.line}: ${step.command})`
       : `Step 0 of ${view.ops.length}: nothing has run yet`;
-    for (const item of $('listing').children) {
-      item.classList.toggle('current', step !== null && Number(item.dataset.line) === step.line);
+    // Only the line that stops being current and the one that becomes it
+    // change, however long the listing.
+    const line = step ? $('listing').children[step.line - 1] || null : null;
+    if (view.currentLine !== line) {
+      if (view.currentLine) {
+        view.currentLine.classList.remove('current');
+        view.currentLine.removeAttribute('aria-current');
+      }
+      if (line) {
+        line.classList.add('current');
+        line.setAttribute('aria-current', 'step');
+      }
+      view.currentLine = line;
     }
     $('first').disabled = $('back').disabled = view.n === 0;
     $('last').disabled = $('forward').disabled = view.n === view.ops.length;
     $('play').textContent = view.timer ? 'pause' : 'play';
     if (!view.scrollPending) {
       view.scrollPending = true;
-      requestAnimationFrame(() => { view.scrollPending = false; scrollOutputs(); });
+      requestAnimationFrame(() => {
+        view.scrollPending = false;
+        scrollOutputs();
+        view.currentLine?.scrollIntoView({ block: 'nearest' });
+      });
     }
   }
 
@@ -446,12 +466,16 @@
     $('demo').onclick = () => { pause(); load(DEMO, false); go(0); };
     $('cancel').onclick = cancel;
     window.addEventListener('hashchange', fromLink);
+    // The page's keys act when focus is on the page itself, or on a stepping
+    // button for the arrows, Home and End; Space and Enter always go to the
+    // focused control, and a field or the slider keeps every key.
     document.addEventListener('keydown', (event) => {
-      const target = event.target;
-      if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement ||
-          (target instanceof HTMLInputElement && target.id === 'seek' && event.key !== ' ') ||
-          event.altKey || event.ctrlKey || event.metaKey) {
-        return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      const control = event.target instanceof Element &&
+        event.target.closest('button, summary, a, input, textarea, select, [contenteditable]');
+      if (control) {
+        const stepping = control instanceof HTMLButtonElement && control.closest('.controls');
+        if (!stepping || event.key === ' ' || event.key === 'Enter') return;
       }
       const keys = {
         ArrowLeft: () => go(view.n - 1),

@@ -102,6 +102,27 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  test('Space and Enter go to the focused control; the page keys work beside it', async () => {
+    const { page, seen } = await open(browser, '#step=5');
+    await page.fill('#editor', 'push_back 1..3\n');
+    await page.focus('#run');
+    await page.keyboard.press(' ');  // runs the script, does not play
+    await until(page, () => document.querySelector('#seek').max === '3' && document.body.dataset.running === undefined);
+    assert.match(await where(page), /^Step 0 of 3/);
+    await page.focus('#forward');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press(' ');
+    assert.match(await where(page), /^Step 2 of 3/, 'Enter and Space press "next"');
+    await page.keyboard.press('ArrowRight');  // a stepping button passes the arrows on
+    assert.match(await where(page), /^Step 3 of 3/);
+    assert.equal(await page.locator('#seek').getAttribute('aria-valuetext'), 'step 3 of 3: push_back 3');
+    assert.equal(await page.locator('#listing li[aria-current="step"]').getAttribute('data-line'), '1');
+    await page.focus('summary');
+    await page.keyboard.press(' ');
+    assert.equal(await page.locator('details').getAttribute('open'), '', 'Space opens the commands');
+    assertStayedHome(seen);
+  });
+
   test('a link followed while the address bar catches up still lands on its step', async () => {
     const { page, seen } = await open(browser, '#step=10');
     await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
@@ -124,7 +145,7 @@ describe('explorer page', () => {
     assert.match(await bad.getAttribute('class'), /error/);
     assert.match(await bad.textContent(), /the deque holds 3 elements, fewer than 9; nothing was removed/);
     assert.doesNotMatch(await page.locator('#listing li[data-line="3"]').getAttribute('class') ?? '', /error/);
-    await page.keyboard.press('End');
+    await page.click('#last');  // the page's keys do not act while focus is on Run
     assert.match(await where(page), /^Step 4 of 4: back \(line 3: back\)/);
     assert.match(await text(page, '[data-store="list"] .output .current'), /^3\n$/);
     // The link carries the script: opened afresh, it lands on the same step.
@@ -177,7 +198,7 @@ describe('explorer page', () => {
     await page.fill('#editor', 'push_back 1..3\n');
     await page.click('#run');
     await until(page, () => document.body.dataset.running === undefined);
-    await page.keyboard.press('End');
+    await page.click('#last');
     assert.match(await where(page), /^Step 3 of 3: push_back 3/);
     assertStayedHome(seen);
   });
