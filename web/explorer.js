@@ -346,6 +346,19 @@
     if (panel.current) panel.current.classList.add('current');
   }
 
+  // Keeps the current line in view inside the listing's own box, never
+  // scrolling the page around it.
+  function scrollListing() {
+    const line = view.currentLine;
+    if (!line) return;
+    const box = $('listing');
+    const top = line.offsetTop - box.offsetTop;
+    if (top < box.scrollTop) box.scrollTop = top;
+    else if (top + line.offsetHeight > box.scrollTop + box.clientHeight) {
+      box.scrollTop = top + line.offsetHeight - box.clientHeight;
+    }
+  }
+
   // Keeps each store's latest output in view, once a frame: reading layout
   // while drawing would force it on every step.
   function scrollOutputs() {
@@ -397,7 +410,7 @@
       requestAnimationFrame(() => {
         view.scrollPending = false;
         scrollOutputs();
-        view.currentLine?.scrollIntoView({ block: 'nearest' });
+        scrollListing();
       });
     }
   }
