@@ -205,7 +205,8 @@
       panel.append(el('div', { class: 'blocks' }));
       panel.append(el('p', { class: 'note' }));
       panel.append(el('p', { class: 'cost' }));
-      panel.append(el('pre', { class: 'output' }));
+      // Focusable, so that a long output can be scrolled from the keyboard.
+      panel.append(el('pre', { class: 'output', tabindex: '0', role: 'region', 'aria-label': `${store} store output so far` }));
       panel.spans = [];
       panel.shown = 0;  // spans[0 .. shown) are visible
       panel.current = null;

@@ -261,6 +261,25 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  // axe-core (pinned in package.json) in the page's main states, at desktop
+  // and phone widths: the demonstration's first fill and its end, where the
+  // outputs scroll, and an own script with a refused line and a long listing.
+  test('axe-core finds no accessibility violations', async () => {
+    const axe = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+    const long = 'push_back 1..3\npop_front 9\n' + 'size\n'.repeat(200);
+    const states = [['#step=36', 1280, 720], ['#step=155', 1280, 720], ['#step=36', 390, 844],
+      ['#' + new URLSearchParams({ script: long, step: '150' }), 390, 844]];
+    for (const [hash, width, height] of states) {
+      const { page, seen } = await open(browser, hash, { width, height });
+      await page.evaluate(axe);
+      const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+      const summary = found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+      assert.deepEqual(summary, [], `${hash.slice(0, 40)} at ${width}px`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
   test('is readable at phone width', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
