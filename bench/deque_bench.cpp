@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/design_floor.h"
+#include "bench/end_workload.h"
 #include "instrument/allocation_counter.h"
 #include "list/deque.h"
 #include "queue/deque4.h"
@@ -78,31 +79,16 @@ void report_allocations(benchmark::State& state,
       static_cast<double>(used.block_arrays) * per_op;
 }
 
-// Pushes n at one end, then reads and pops an end n times: FIFO pushes at the
-// back and pops at the front, LIFO pushes and pops at the front, RFIFO pushes
-// at the front and pops at the back.
+// An end workload (bench/end_workload.h), n pushes and n pops a pass.
 template <class Q, bool kPushFront, bool kPopBack>
 void BM_PushThenPop(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   const auto used = allocation_counter::during([&] {
     for (auto _ : state) {
       Q q;
-      for (int i = 0; i < n; ++i) {
-        kPushFront ? q.push_front(i) : q.push_back(i);
-      }
-      // The values are consumed, as a real queue's would be; one
-      // DoNotOptimize per pass keeps its memory barrier out of the loop.
-      long sum = 0;
-      for (int i = 0; i < n; ++i) {
-        if constexpr (kPopBack) {
-          sum += q.back();
-          q.pop_back();
-        } else {
-          sum += q.front();
-          q.pop_front();
-        }
-      }
-      benchmark::DoNotOptimize(sum);
+      // One DoNotOptimize per pass keeps its memory barrier out of the loop.
+      benchmark::DoNotOptimize(
+          end_workload::push_then_pop<kPushFront, kPopBack>(q, n));
     }
   });
   state.SetItemsProcessed(state.iterations() * 2 * n);

@@ -1,8 +1,5 @@
 // The list store against its design floor in plain loops, with no benchmark
-// library around them: push n at one end, then read and pop n at one end.
-// FIFO pushes at the back and pops at the front, LIFO pushes at the front and
-// pops there, RFIFO pushes at the front and pops at the back: between them
-// every end operation is timed.
+// library around them: the end workloads of bench/end_workload.h.
 // Rounds alternate between the two containers so that both see the same
 // machine, and each keeps its fastest round: on a shared machine
 // interference only ever adds time.
@@ -18,6 +15,7 @@
 #include <limits>
 
 #include "bench/design_floor.h"
+#include "bench/end_workload.h"
 #include "list/deque.h"
 
 namespace {
@@ -31,23 +29,7 @@ template <class Q, bool kPushFront, bool kPopBack>
 [[gnu::noinline]] double one_round_ns(int n) {
   const auto start = std::chrono::steady_clock::now();
   Q q;
-  for (int i = 0; i < n; ++i) {
-    if constexpr (kPushFront) {
-      q.push_front(i);
-    } else {
-      q.push_back(i);
-    }
-  }
-  long sum = 0;
-  for (int i = 0; i < n; ++i) {
-    if constexpr (kPopBack) {
-      sum += q.back();
-      q.pop_back();
-    } else {
-      sum += q.front();
-      q.pop_front();
-    }
-  }
+  const long sum = end_workload::push_then_pop<kPushFront, kPopBack>(q, n);
   const auto stop = std::chrono::steady_clock::now();
   g_sink = g_sink + sum;
   return std::chrono::duration<double, std::nano>(stop - start).count();

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <iterator>
-#include <sstream>
 #include <string_view>
 
 #include "list/deque.h"
@@ -195,15 +194,5 @@ void JsonTrace::step(const Step& step) {
 }
 
 void JsonTrace::finish() { out_ << "\n]}\n"; }
-
-std::string trace_script(std::string_view script, Stores stores,
-                         Limits limits) {
-  std::ostringstream out;
-  Interpreter interpreter(stores, limits);
-  JsonTrace trace(out);
-  run_script(script, interpreter, trace);
-  trace.finish();
-  return out.str();
-}
 
 }  // namespace explore

@@ -38,9 +38,6 @@ std::string trace_facts();
 // One step as the JSON object the trace holds, on one line.
 std::string step_json(const Step& step);
 
-// Runs a whole script and returns its trace.
-std::string trace_script(std::string_view script, Stores stores, Limits limits);
-
 }  // namespace explore
 
 #endif  // EXPLORE_JSON_TRACE_H

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -72,11 +73,13 @@ EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
 EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
                                              std::size_t length,
                                              const char* stores) {
-  const std::string_view text(script, length);
-  const std::string refusal = explore::page_refusal(text, stores);
+  std::ostringstream out;
+  explore::JsonTrace trace(out);
+  const std::string refusal =
+      explore::run_page_script(std::string_view(script, length), stores, trace);
+  trace.finish();
   result = refusal.empty()
-               ? explore::trace_script(text, *explore::parse_stores(stores),
-                                       explore::kPageLimits)
+               ? out.str()
                : "{\"error\": " + explore::json_string(refusal) + "}\n";
   return result.c_str();
 }
