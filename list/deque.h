@@ -18,6 +18,7 @@
 #include <list>
 
 #include "shared/block_deque.h"
+#include "shared/block_listener.h"
 
 namespace list_backed {
 
@@ -34,29 +35,58 @@ class ListBlockStore {
  public:
   using const_iterator = std::list<DequeBlock>::const_iterator;
 
-  void add_first() { blocks.emplace_front(); }
-  void add_last() { blocks.emplace_back(); }
-  void drop_first() { blocks.pop_front(); }
-  void drop_last() { blocks.pop_back(); }
+  void add_first() {
+    blocks.emplace_front();
+    tell_added(block_deque::End::kFirst);
+  }
+  void add_last() {
+    blocks.emplace_back();
+    tell_added(block_deque::End::kLast);
+  }
+  void drop_first() {
+    blocks.pop_front();
+    tell_discarded(block_deque::End::kFirst);
+  }
+  void drop_last() {
+    blocks.pop_back();
+    tell_discarded(block_deque::End::kLast);
+  }
   const DequeBlock& first() const { return blocks.front(); }
   const DequeBlock& last() const { return blocks.back(); }
   // Walks k nodes from the first block. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const {
-    links_walked_ += k;
+    if (listener_ != nullptr) {
+      for (std::uint32_t from = 0; from < k; ++from) {
+        listener_->link_followed(from);
+      }
+    }
     return *std::next(blocks.begin(), static_cast<std::ptrdiff_t>(k));
   }
   std::size_t size() const { return blocks.size(); }
 
-  // Links followed by at() so far: what reaching inner blocks has cost. The
-  // explorer reads it to show each step's cost.
-  std::uint64_t links_walked() const { return links_walked_; }
+  // Tells `listener` (or no one, when null) of every block added, discarded
+  // or walked past from now on.
+  void set_listener(block_deque::BlockListener* listener) {
+    listener_ = listener;
+  }
 
   const_iterator begin() const { return blocks.begin(); }
   const_iterator end() const { return blocks.end(); }
 
  private:
+  void tell_added(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_added(end);
+    }
+  }
+  void tell_discarded(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_discarded(end);
+    }
+  }
+
   std::list<DequeBlock> blocks;
-  mutable std::uint64_t links_walked_ = 0;
+  block_deque::BlockListener* listener_ = nullptr;
 };
 
 using Deque = block_deque::BasicDeque<ListBlockStore>;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shared/block_deque.h"
+#include "shared/block_listener.h"
 
 namespace queue_backed {
 
@@ -40,8 +41,14 @@ struct DequeBlock {
 class QueueBlockStore {
  public:
   void add_first();
-  void add_last() { blocks.emplace(); }
-  void drop_first() { blocks.pop(); }
+  void add_last() {
+    blocks.emplace();
+    tell_added(block_deque::End::kLast);
+  }
+  void drop_first() {
+    blocks.pop();
+    tell_discarded(block_deque::End::kFirst);
+  }
   void drop_last();
   const DequeBlock& first() const { return blocks.front(); }
   const DequeBlock& last() const { return blocks.back(); }
@@ -55,6 +62,12 @@ class QueueBlockStore {
   // blocks through the ends of the queue.
   const DequeBlock& peek(std::size_t k) const { return blocks.peek(k); }
 
+  // Tells `listener` (or no one, when null) of every block added, discarded
+  // or copied in a rotation from now on.
+  void set_listener(block_deque::BlockListener* listener) {
+    listener_ = listener;
+  }
+
  private:
   // A FIFO queue of blocks that lets an observer look inside.
   class BlockQueue : public std::queue<DequeBlock> {
@@ -62,14 +75,27 @@ class QueueBlockStore {
     const DequeBlock& peek(std::size_t k) const { return c[k]; }
   };
 
-  // Moves n blocks from the front of `from` to the back of `to`, in order.
-  static void rotate(BlockQueue& from, BlockQueue& to, std::size_t n);
+  // Moves n blocks from the front of `from` to the back of `to`, in order;
+  // `side` says which of the two `from` is.
+  void rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
+              block_deque::Side side) const;
+  void tell_added(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_added(end);
+    }
+  }
+  void tell_discarded(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_discarded(end);
+    }
+  }
 
   // Reaching a block rearranges the queue but leaves the same values in the
   // same order, so it is allowed on a const deque: the queue is mutable. So
   // a const queue-backed deque is not safe to read from two threads at
   // once: every read beyond the first block rotates the queue.
   mutable BlockQueue blocks;
+  block_deque::BlockListener* listener_ = nullptr;
 };
 
 using Deque = block_deque::BasicDeque<QueueBlockStore>;

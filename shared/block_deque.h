@@ -291,6 +291,9 @@ class BasicDeque {
 
   // Read-only views for printers, invariant checks and tests.
   const Store& block_store() const { return blocks; }
+  // The store itself, for attaching an observer to it (a listener, say).
+  // Adding or discarding blocks through it breaks the invariants.
+  Store& block_store() { return blocks; }
   DequeCounters counters() const {
     return {len, num_blocks, head_pos, tail_pos};
   }

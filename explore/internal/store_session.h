@@ -42,9 +42,7 @@ struct Probe<list_backed::Deque> {
   static std::uint64_t copies(std::uint64_t arrays, std::uint64_t /*added*/) {
     return arrays;
   }
-  static std::uint64_t walked(const list_backed::Deque& q) {
-    return q.block_store().links_walked();
-  }
+  static std::uint64_t walked(const list_backed::Deque& /*q*/) { return 0; }
   // Walks from the nearer end of the list.
   static const list_backed::DequeBlock& block(const list_backed::Deque& q,
                                               std::uint32_t k) {
@@ -229,21 +227,28 @@ class StoreSession {
 
  private:
   void run(const Operation& op, std::ostream& printed) {
-    if (op.kind == OpKind::kReset) {
-      walked_by_earlier_ += Probe<Deque>::walked(q_);  // the store is replaced
-    }
     perform(q_, op, last_read_, printed);
+    q_.block_store().set_listener(&links_);  // a reset replaces the store
   }
 
-  // Links walked by every store this session has held: a reset replaces the
-  // store, and with it the store's own count.
-  std::uint64_t walked() const {
-    return walked_by_earlier_ + Probe<Deque>::walked(q_);
-  }
+  struct LinkCounter : block_deque::BlockListener {
+    std::uint64_t links = 0;
+    void block_added(block_deque::End /*end*/) override {}
+    void block_discarded(block_deque::End /*end*/) override {}
+    void link_followed(std::uint32_t /*from*/) override { ++links; }
+    void block_moved(block_deque::Side /*from*/) override {}
+    void pointers_grown(std::uint32_t /*from*/, std::uint32_t /*to*/,
+                        std::uint32_t /*copied*/) override {}
+  };
+  std::uint64_t walked() const { return links_.links; }
 
-  Deque q_;
+  LinkCounter links_;
+  Deque q_ = [this] {
+    Deque q;
+    q.block_store().set_listener(&links_);
+    return q;
+  }();
   int last_read_ = 0;
-  std::uint64_t walked_by_earlier_ = 0;
 };
 
 }  // namespace explore::detail
