@@ -1,5 +1,5 @@
-// deque-explore: run explorer commands on the list- and queue-backed deques
-// and watch their blocks, counters and costs, step by step.
+// deque-explore: run explorer commands on the stores of the store table and
+// watch their blocks, counters and costs, step by step.
 
 #include <unistd.h>
 
@@ -159,8 +159,8 @@ bool colour_wanted(const std::string& when) {
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Runs deque commands on the list- and queue-backed deques and shows "
-      "each store's blocks, counters and measured costs after every command. "
+      "Runs deque commands on the block stores and shows each store's "
+      "blocks, counters and measured costs after every command. "
       "Reads SCRIPT, or standard input; on a terminal it is interactive "
       "(type help there)."};
   app.set_version_flag("--version", "deque-explore " DEQUE_EXPLORE_VERSION);
@@ -172,9 +172,25 @@ int run(int argc, char** argv) {
   explore::Limits limits;
   app.add_option("script", script, "Script file, one command a line")
       ->check(CLI::ExistingFile);
-  app.add_option("--store", store, "Which deque to run on")
-      ->check(CLI::IsMember({"list", "queue", "both"}))
-      ->capture_default_str();
+  const CLI::Validator known_stores(
+      [](const std::string& names) {
+        return explore::parse_stores(names)
+                   ? std::string()
+                   : "unknown store selection " + names + " (" +
+                         explore::store_names() + ", both or all)";
+      },
+      "STORE", "");
+  auto* store_option =
+      app.add_option("--store", store,
+                     "Which store to run on: " + explore::store_names() +
+                         ", both (list and queue) or all")
+          ->check(known_stores)
+          ->capture_default_str();
+  app.add_option("--stores", store,
+                 "The stores to run on, separated by commas (" +
+                     explore::store_names(", ") + ")")
+      ->check(known_stores)
+      ->excludes(store_option);
   auto* quiet_flag = app.add_flag(
       "--quiet", quiet,
       "Print only what the commands print: values read, printer output and "
@@ -207,7 +223,8 @@ int run(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // CLI11 has checked the name already.
-  explore::Interpreter interpreter(*explore::parse_stores(store), limits);
+  const explore::StoreSelection stores = *explore::parse_stores(store);
+  explore::Interpreter interpreter(stores, limits);
 
   std::ifstream file;
   if (!script.empty()) {
@@ -224,7 +241,7 @@ int run(int argc, char** argv) {
   std::unique_ptr<explore::TextView> view;
   explore::StepSink* sink = nullptr;
   if (json) {
-    trace = std::make_unique<explore::JsonTrace>(std::cout);
+    trace = std::make_unique<explore::JsonTrace>(std::cout, stores);
     sink = trace.get();
   } else {
     view = std::make_unique<explore::TextView>(

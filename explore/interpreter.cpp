@@ -8,6 +8,7 @@
 #include "explore/interpreter.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,6 @@
 #include "explore/internal/planning.h"
 #include "explore/internal/queue_cost_model.h"
 #include "explore/internal/store_session.h"
-#include "list/deque.h"
-#include "queue/deque4.h"
 #include "shared/demonstration.h"
 
 namespace explore {
@@ -42,24 +41,11 @@ using detail::printable;
 using detail::record_demonstration;
 using detail::Refusal;
 using detail::split_words;
-using detail::StoreSession;
+using detail::StoreSessionBase;
 
 std::string str(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
-
-std::optional<Stores> parse_stores(std::string_view name) {
-  if (name == "list") {
-    return Stores::kList;
-  }
-  if (name == "queue") {
-    return Stores::kQueue;
-  }
-  if (name == "both") {
-    return Stores::kBoth;
-  }
-  return std::nullopt;
-}
 
 bool run_script(std::string_view script, Interpreter& interpreter,
                 StepSink& sink, const AfterLine& after_line) {
@@ -84,16 +70,24 @@ bool run_script(std::string_view script, Interpreter& interpreter,
 // ---------------------------------------------------------------------------
 
 struct Interpreter::Impl {
-  Stores stores;
+  Impl(const StoreSelection& stores, Limits limits) : limits(limits) {
+    for (const StoreRow* row : stores) {
+      sessions.push_back(row->start());
+      copies_blocks = copies_blocks || row->copies_blocks;
+    }
+  }
+
   Limits limits;
-  StoreSession<list_backed::Deque> list;
-  StoreSession<queue_backed::Deque> queue;
+  // A session for each store chosen, in the table's order.
+  std::vector<std::unique_ptr<StoreSessionBase>> sessions;
+  // Whether any of them copies blocks, so that the caps and the budget of
+  // block copies apply.
+  bool copies_blocks = false;
   // The same counters as the real deques, for checking and costing commands
   // before they run.
   CostModelDeque shape;
 
-  bool on_list() const { return stores != Stores::kQueue; }
-  bool on_queue() const { return stores != Stores::kList; }
+  bool on_queue() const { return copies_blocks; }
 
   // What the script has spent of its budget: operations run and queue block
   // copies predicted.
@@ -221,7 +215,7 @@ struct Interpreter::Impl {
     if (Checked budget = spend(operations, copies); !budget) {
       return budget;
     }
-    result.predicted_copies = copies;
+    result.predicted_copies = on_queue() ? copies : 0;
     shape = trial;
     if (plan) {
       run_ops(*plan, line_no, command, sink);
@@ -237,11 +231,8 @@ struct Interpreter::Impl {
     step.line = line_no;
     step.command = command;
     step.error = reason;
-    if (on_list()) {
-      step.list = list.unchanged();
-    }
-    if (on_queue()) {
-      step.queue = queue.unchanged();
+    for (const auto& session : sessions) {
+      step.stores.push_back(session->unchanged());
     }
     sink.step(step);
   }
@@ -254,63 +245,44 @@ struct Interpreter::Impl {
       step.line = line_no;
       step.command = command;
       step.operation = describe(op);
-      if (on_list()) {
-        step.list = list.apply(op);
-      }
-      if (on_queue()) {
-        step.queue = queue.apply(op);
+      for (const auto& session : sessions) {
+        step.stores.push_back(session->apply(op));
       }
       sink.step(step);
     }
   }
 
   void run_demo(int line_no, const std::string& command, StepSink& sink) {
-    std::vector<std::pair<Operation, StoreStep>> on_list_steps;
-    std::vector<std::pair<Operation, StoreStep>> on_queue_steps;
-    if (on_list()) {
-      on_list_steps = record_demonstration(list);
-    }
-    if (on_queue()) {
-      on_queue_steps = record_demonstration(queue);
-    }
-    const std::size_t n = std::max(on_list_steps.size(), on_queue_steps.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      Step step;
-      step.line = line_no;
-      step.command = command;
-      if (on_list()) {
-        step.operation = describe(on_list_steps[i].first);
-        step.list = std::move(on_list_steps[i].second);
-      }
-      if (on_queue()) {
-        step.operation = describe(on_queue_steps[i].first);
-        step.queue = std::move(on_queue_steps[i].second);
-      }
-      sink.step(step);
-    }
+    record_demonstration(
+        sessions, [&](const Operation& op, std::vector<StoreStep>&& stores) {
+          Step step;
+          step.line = line_no;
+          step.command = command;
+          step.operation = describe(op);
+          step.stores = std::move(stores);
+          sink.step(step);
+        });
   }
 };
 
-Interpreter::Interpreter(Stores stores, Limits limits)
-    : impl_(new Impl{stores, limits, {}, {}, {}}) {}
+Interpreter::Interpreter(StoreSelection stores, Limits limits)
+    : impl_(std::make_unique<Impl>(stores, limits)) {}
 
 Interpreter::~Interpreter() = default;
 
 std::uint32_t Interpreter::size() const { return impl_->shape.size(); }
 
 std::string Interpreter::broken_invariant() const {
-  for (const std::string& broken : {impl_->list.deque().broken_invariant(),
-                                    impl_->queue.deque().broken_invariant(),
-                                    impl_->shape.broken_invariant()}) {
-    if (!broken.empty()) {
-      return broken;
+  std::string broken = impl_->shape.broken_invariant();
+  for (const auto& session : impl_->sessions) {
+    if (broken.empty()) {
+      broken = session->broken_invariant();
+    }
+    if (broken.empty() && session->counters() != impl_->shape.counters()) {
+      broken = "the stores' counters disagree";
     }
   }
-  if (impl_->list.deque().counters() != impl_->shape.counters() ||
-      impl_->queue.deque().counters() != impl_->shape.counters()) {
-    return "the stores' counters disagree";
-  }
-  return "";
+  return broken;
 }
 
 LineResult Interpreter::run_line(std::string_view line, int line_no,

@@ -1,5 +1,5 @@
-// The explorer's command language, run on the real list- and queue-backed
-// deques. One command a line; `#` starts a comment. Every operation a command
+// The explorer's command language, run on the real stores of the store
+// table. One command a line; `#` starts a comment. Every operation a command
 // performs becomes one Step, handed to a StepSink as soon as it is done, so
 // a long script never has to be held in memory.
 //
@@ -18,31 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "explore/limits.h"
 #include "explore/step.h"
+#include "explore/store_table.h"
 
 namespace explore {
-
-enum class Stores { kList, kQueue, kBoth };
-
-// "list", "queue" or "both"; anything else is no store selection.
-std::optional<Stores> parse_stores(std::string_view name);
-
-// The caps on one command, and the budget of a whole script (or of an
-// interactive session), each checked before a command runs. `reset` empties
-// the deque but spends nothing back: the budget bounds the work a script can
-// ask for, whatever it does between.
-struct Limits {
-  std::uint32_t max_elements = 100000;
-  // Block copies the queue store may make for one command, as the cost model
-  // predicts them before the command runs.
-  std::uint64_t max_copies = 10000000;
-  // Operations, and predicted queue block copies, for the script as a whole.
-  std::uint64_t max_script_operations = 1000000;
-  std::uint64_t max_script_copies = 50000000;
-};
-
-// Lines longer than this are refused without being stored.
-constexpr std::size_t kMaxLineLength = 4096;
 
 // The names of the commands, in the order `help` lists them.
 std::vector<std::string_view> command_names();
@@ -60,14 +40,16 @@ struct LineResult {
   bool quit = false;
   std::string error;  // "command: reason" when !ok
   std::string help;   // the text of `help`
-  // The queue store's block copies for the line as the cost model predicted
-  // them before it ran; the copies measured must add up to the same.
+  // The block copies of the stores that copy blocks, for the line, as the
+  // cost model predicted them before it ran; the copies measured must add up
+  // to the same.
   std::uint64_t predicted_copies = 0;
 };
 
 class Interpreter {
  public:
-  Interpreter(Stores stores, Limits limits);
+  // REQUIRES: stores is not empty.
+  Interpreter(StoreSelection stores, Limits limits);
   ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;

@@ -1,14 +1,20 @@
 #include "explore/json_trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iterator>
-#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "list/deque.h"
 
 namespace explore {
 namespace {
+
+// Sentences are given numbers as they are first written, up to this many;
+// a sentence after that is always written out.
+constexpr std::size_t kMaxNumberedNotes = 4096;
 
 // Each step is built as one string and written in one call: stream
 // insertion of every token costs a locale look-up and, in some standard
@@ -26,101 +32,153 @@ class Json {
     text_.append(digits, end);
     return *this;
   }
-  Json& string(const std::string& text) { return raw(json_string(text)); }
-  // null for "", else the string.
-  Json& optional(const std::string& text) {
-    return text.empty() ? raw("null") : string(text);
+  Json& string(std::string_view text) { return raw(json_string(text)); }
+  // Writes `"key":` after a comma when anything came before in the object.
+  Json& key(const char* name) {
+    if (!text_.empty() && text_.back() != '{') {
+      text_ += ',';
+    }
+    return raw("\"").raw(name).raw("\":");
   }
-  const std::string& text() const { return text_; }
+  std::string& text() { return text_; }
 
  private:
   std::string text_;
 };
 
-// {"len": 0, ...}: every counter, by the names of kCounterFields.
-void write_counters(Json& j, const block_deque::DequeCounters& c) {
-  const char* sep = "{";
+const char* end_name(block_deque::End end) {
+  return end == block_deque::End::kFirst ? "\"first\"" : "\"last\"";
+}
+
+// The name each event kind has in the trace.
+const char* event_name(EventKind kind) {
+  switch (kind) {
+    case EventKind::kLinkFollowed:
+      return "\"link\"";
+    case EventKind::kMovedOut:
+      return "\"out\"";
+    case EventKind::kMovedBack:
+      return "\"back\"";
+    case EventKind::kBlockAdded:
+      return "\"added\"";
+    case EventKind::kBlockDiscarded:
+      return "\"discarded\"";
+    case EventKind::kAllDiscarded:
+      return "\"all_discarded\"";
+    case EventKind::kRenumbered:
+      return "\"renumbered\"";
+    case EventKind::kPointersGrown:
+      return "\"grown\"";
+    case EventKind::kSlotRead:
+      return "\"read\"";
+    case EventKind::kSlotWritten:
+      return "\"written\"";
+    case EventKind::kValueRemoved:
+      return "\"removed\"";
+    case EventKind::kTally:
+      return "\"tally\"";
+  }
+  return "null";
+}
+
+void write_event(Json& j, const Event& e) {
+  j.raw("[").raw(event_name(e.kind));
+  switch (e.kind) {
+    case EventKind::kLinkFollowed:
+      j.raw(",").number(e.block).raw(",").number(e.to);
+      break;
+    case EventKind::kMovedOut:
+    case EventKind::kMovedBack:
+      j.raw(",").number(e.block);
+      break;
+    case EventKind::kBlockAdded:
+    case EventKind::kBlockDiscarded:
+      j.raw(",").number(e.block).raw(",").raw(end_name(e.end));
+      break;
+    case EventKind::kAllDiscarded:
+      j.raw(",").number(e.count);
+      break;
+    case EventKind::kRenumbered:
+      j.raw(",").number(e.shift);
+      break;
+    case EventKind::kPointersGrown:
+      j.raw(",")
+          .number(e.from_capacity)
+          .raw(",")
+          .number(e.to_capacity)
+          .raw(",")
+          .number(e.count);
+      break;
+    case EventKind::kSlotRead:
+    case EventKind::kSlotWritten:
+    case EventKind::kValueRemoved:
+      j.raw(",").number(e.block).raw(",").number(e.slot).raw(",").number(
+          e.value);
+      break;
+    case EventKind::kTally:
+      j.raw(",").raw(event_name(e.tallied)).raw(",").number(e.count);
+      break;
+  }
+  j.raw("]");
+}
+
+// {"len":0,...}: the counters by the names of kCounterFields; only those
+// that differ from `before` when it is given.
+void write_counters(Json& j, const block_deque::DequeCounters& c,
+                    const block_deque::DequeCounters* before = nullptr) {
+  j.raw("{");
   for (const block_deque::CounterField& field : block_deque::kCounterFields) {
-    j.raw(sep)
-        .string(field.name)
-        .raw(": ")
-        .number(std::uint64_t{c.*field.member});
-    sep = ", ";
+    if (before == nullptr || before->*field.member != c.*field.member) {
+      j.key(field.name).number(std::uint64_t{c.*field.member});
+    }
   }
   j.raw("}");
 }
 
-// "first", "last", "all" or null.
-void write_end(Json& j, BlockEnd end) {
-  const char* name = block_end_name(end);
-  if (name == nullptr) {
-    j.raw("null");
-  } else {
-    j.raw("\"").raw(name).raw("\"");
-  }
-}
-
-void write_store(Json& j, const StoreStep& s) {
-  j.raw("{\"counters\": ");
-  write_counters(j, s.counters);
-  j.raw(", \"blocks\": [");
+void write_checkpoint(Json& j, const StoreState& state) {
+  j.raw("{\"counters\":");
+  write_counters(j, state.counters());
+  j.raw(",\"blocks\":[");
   const char* sep = "";
-  for (const BlockSnapshot& b : s.blocks) {
-    j.raw(sep)
-        .raw("{\"index\": ")
-        .number(std::uint64_t{b.index})
-        .raw(", \"first\": ")
-        .number(std::uint64_t{b.first})
-        .raw(", \"last\": ")
-        .number(std::uint64_t{b.last})
-        .raw(", \"values\": [");
+  state.for_each_block([&](const BlockSnapshot& b) {
+    j.raw(sep).raw("[").number(b.id).raw(",").number(b.first).raw(",[");
     const char* value_sep = "";
     for (int v : b.values) {
       j.raw(value_sep).number(v);
-      value_sep = ", ";
+      value_sep = ",";
     }
-    j.raw("]}");
-    sep = ", ";
+    j.raw("]]");
+    sep = ",";
+  });
+  j.raw("]}");
+}
+
+// Writes each store's object into the step, or, when it is the same as an
+// earlier store's in this step, that store's name.
+template <class WriteOne>
+void write_per_store(Json& j, const Step& step, WriteOne&& write_one) {
+  j.raw("{");
+  std::vector<std::pair<std::string_view, std::string>> written;
+  for (const StoreStep& s : step.stores) {
+    Json one;
+    write_one(one, s);
+    j.key(std::string(s.store).c_str());  // names are plain ASCII
+    const auto same = std::find_if(
+        written.begin(), written.end(),
+        [&](const auto& earlier) { return earlier.second == one.text(); });
+    if (same != written.end()) {
+      j.string(same->first);
+    } else {
+      j.raw(one.text());
+      written.emplace_back(s.store, std::move(one.text()));
+    }
   }
-  j.raw("], \"changed\": {\"slots\": [");
-  sep = "";
-  for (const SlotRef& slot : s.changed.slots) {
-    j.raw(sep)
-        .raw("[")
-        .number(std::uint64_t{slot.block})
-        .raw(", ")
-        .number(std::uint64_t{slot.slot})
-        .raw("]");
-    sep = ", ";
-  }
-  j.raw("], \"counters\": {");
-  sep = "";
-  for (const auto& [name, before] : s.changed.counters) {
-    j.raw(sep).string(name).raw(": ").number(std::uint64_t{before});
-    sep = ", ";
-  }
-  j.raw("}, \"block_added\": ");
-  write_end(j, s.changed.block_added);
-  j.raw(", \"block_discarded\": ");
-  write_end(j, s.changed.block_discarded);
-  j.raw("}, \"cost\": {\"blocks_walked\": ")
-      .number(s.cost.blocks_walked)
-      .raw(", \"block_copies\": ")
-      .number(s.cost.block_copies)
-      .raw(", \"blocks_added\": ")
-      .number(s.cost.blocks_added)
-      .raw(", \"blocks_discarded\": ")
-      .number(s.cost.blocks_discarded)
-      .raw("}, \"output\": ")
-      .string(s.output)
-      .raw(", \"note\": ")
-      .string(s.note)
-      .raw("}");
+  j.raw("}");
 }
 
 }  // namespace
 
-std::string json_string(const std::string& text) {
+std::string json_string(std::string_view text) {
   std::string quoted = "\"";
   for (char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
@@ -142,53 +200,123 @@ std::string json_string(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string trace_facts() {
+TraceWriter::TraceWriter(StoreSelection stores) : stores_(std::move(stores)) {}
+
+std::string TraceWriter::facts() const {
   Json j;
-  j.raw("{\"version\": 2, \"block_size\": ")
-      .number(std::uint64_t{block_deque::BLOCK_SIZE})
-      .raw(", \"counters\": [");
+  j.raw("{").key("version").number(3);
+  j.key("block_size").number(std::uint64_t{block_deque::BLOCK_SIZE});
+  j.key("counters").raw("[");
   const char* sep = "";
   for (const block_deque::CounterField& field : block_deque::kCounterFields) {
     j.raw(sep).string(field.name);
-    sep = ", ";
+    sep = ",";
   }
   // What a deque starts as, asked of the engine itself.
-  j.raw("], \"empty\": ");
+  j.raw("]").key("empty");
   write_counters(j, list_backed::Deque().counters());
-  j.raw("}");
-  return j.text();
-}
-
-JsonTrace::JsonTrace(std::ostream& out) : out_(out) {
-  std::string facts = trace_facts();
-  facts.pop_back();  // the steps go inside the same object
-  out_ << facts << ", \"steps\": [";
-}
-
-std::string step_json(const Step& step) {
-  Json j;
-  j.raw("{\"line\": ")
-      .number(step.line)
-      .raw(", \"command\": ")
-      .string(step.command)
-      .raw(", \"operation\": ")
-      .optional(step.operation)
-      .raw(", \"error\": ")
-      .optional(step.error)
-      .raw(", \"stores\": {");
-  const char* sep = "";
-  for (const auto& [kind, store] : step.stores()) {
-    j.raw(sep).raw("\"").raw(store_name(kind)).raw("\": ");
-    write_store(j, *store);
-    sep = ", ";
+  j.key("costs").raw("[");
+  sep = "";
+  for (const CostField& field : kCostFields) {
+    j.raw(sep).string(field.name);
+    sep = ",";
   }
-  j.raw("}}");
-  return j.text();
+  j.raw("]").key("stores").raw("[");
+  sep = "";
+  for (const StoreRow* row : stores_) {
+    j.raw(sep).raw("{").key("name").string(row->name);
+    j.key("container").string(row->container).raw("}");
+    sep = ",";
+  }
+  j.raw("]").key("checkpoint_every").number(kCheckpointEvery);
+  j.key("events_in_full").number(kEventsInFull).raw("}");
+  return std::move(j.text());
+}
+
+std::string TraceWriter::step(const Step& step) {
+  Json j;
+  j.raw("{").key("line").number(step.line);
+  if (step.line != last_line_) {
+    j.key("command").string(step.command);
+    last_line_ = step.line;
+  }
+  if (!step.error.empty()) {
+    j.key("error").string(step.error);
+  } else {
+    j.key("operation").string(step.operation);
+  }
+  j.key("stores");
+  write_per_store(j, step, [&](Json& one, const StoreStep& s) {
+    one.raw("{");
+    if (s.counters != s.before) {
+      one.key("counters");
+      write_counters(one, s.counters, &s.before);
+    }
+    if (!s.events.empty()) {
+      one.key("events").raw("[");
+      const char* sep = "";
+      for (const Event& e : s.events) {
+        one.raw(sep);
+        write_event(one, e);
+        sep = ",";
+      }
+      one.raw("]");
+    }
+    bool any_cost = false;
+    for (const CostField& field : kCostFields) {
+      if (s.cost.*field.member != 0) {
+        one.raw(any_cost ? "," : ",\"cost\":{")
+            .raw("\"")
+            .raw(field.name)
+            .raw("\":")
+            .number(s.cost.*field.member);
+        any_cost = true;
+      }
+    }
+    if (any_cost) {
+      one.raw("}");
+    }
+    if (!s.output.empty()) {
+      one.key("output").string(s.output);
+    }
+    if (!s.note.empty()) {
+      one.key("note");
+      const auto known = notes_.find(s.note);
+      if (known != notes_.end()) {
+        one.number(known->second);
+      } else {
+        one.string(s.note);
+        if (notes_.size() < kMaxNumberedNotes) {
+          notes_.emplace(s.note, notes_.size());
+        }
+      }
+    }
+    one.raw("}");
+  });
+  // The checkpoint is taken now, while every store is as this step left it.
+  ++since_checkpoint_;
+  const std::uint32_t len = step.stores.front().counters.len;
+  if (since_checkpoint_ >= kCheckpointEvery && since_checkpoint_ >= len) {
+    since_checkpoint_ = 0;
+    j.key("checkpoint");
+    write_per_store(j, step, [](Json& one, const StoreStep& s) {
+      write_checkpoint(one, *s.state);
+    });
+  }
+  j.raw("}");
+  return std::move(j.text());
+}
+
+JsonTrace::JsonTrace(std::ostream& out, StoreSelection stores)
+    : out_(out), writer_(std::move(stores)) {
+  std::string facts = writer_.facts();
+  facts.pop_back();  // the steps go inside the same object
+  out_ << facts << ",\"steps\":[";
 }
 
 void JsonTrace::step(const Step& step) {
   std::string text = first_ ? "\n" : ",\n";
-  text += step_json(step);
+  text += writer_.step(step);
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   first_ = false;
 }

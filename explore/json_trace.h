@@ -1,42 +1,71 @@
-// The step records as one JSON document, written as the steps come:
+// The step records as one JSON document, version 3, written as the steps
+// come:
 //
-//   {"version": 2, "block_size": 10, "counters": [...], "empty": {...},
-//    "steps": [ {step}, {step}, ... ]}
+//   {"version":3, ...the trace's own facts..., "steps":[
+//   {step},
+//   {step}
+//   ]}
 //
-// one step a line. The README documents every field.
+// one step a line. A step says what changed: its events, the counters it
+// changed, its cost, output and sentence; every so often it also carries a
+// checkpoint of every block, so that any step's state is the checkpoint
+// before it plus the events since. The README documents every field and
+// how to rebuild a step.
 
 #ifndef EXPLORE_JSON_TRACE_H
 #define EXPLORE_JSON_TRACE_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "explore/interpreter.h"
 
 namespace explore {
 
+// A checkpoint follows a step once at least this many steps, and at least
+// as many as the deque has elements, have passed since the last one: the
+// checkpoints of a growing deque then add up to a few times its final size,
+// and rebuilding a step replays at most that many steps.
+constexpr std::uint64_t kCheckpointEvery = 1000;
+
+// The trace's lines: its facts, then one line a step. Keeps what the lines
+// refer back to (the last line's number, the sentences already written).
+class TraceWriter {
+ public:
+  explicit TraceWriter(StoreSelection stores);
+  // The trace's own facts, as one JSON object: its version, the block size,
+  // the counters' and costs' names, an empty deque's counters, the stores,
+  // the checkpoint interval and how many links or moves a step keeps in
+  // full.
+  std::string facts() const;
+  // One step as the JSON object the trace holds, on one line.
+  std::string step(const Step& step);
+
+ private:
+  StoreSelection stores_;
+  int last_line_ = 0;
+  std::uint64_t since_checkpoint_ = 0;
+  std::unordered_map<std::string, std::uint64_t> notes_;
+};
+
 class JsonTrace : public StepSink {
  public:
-  explicit JsonTrace(std::ostream& out);
+  JsonTrace(std::ostream& out, StoreSelection stores);
   void step(const Step& step) override;
   // Closes the document. REQUIRES: called once, after the last step.
   void finish();
 
  private:
   std::ostream& out_;
+  TraceWriter writer_;
   bool first_ = true;
 };
 
 // `text` as a JSON string literal, quotes included.
-std::string json_string(const std::string& text);
-
-// The trace's own facts, as one JSON object: its version, the block size,
-// the counters' names and an empty deque's counters.
-std::string trace_facts();
-
-// One step as the JSON object the trace holds, on one line.
-std::string step_json(const Step& step);
+std::string json_string(std::string_view text);
 
 }  // namespace explore
 

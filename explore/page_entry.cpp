@@ -7,7 +7,7 @@ namespace explore {
 std::string page_refusal(std::string_view script, std::string_view stores) {
   if (!parse_stores(stores)) {
     return "unknown store selection \"" + std::string(stores.substr(0, 16)) +
-           "\" (list, queue or both)";
+           "\" (" + store_names() + ", both or all)";
   }
   const auto lines = static_cast<std::size_t>(
       std::count(script.begin(), script.end(), '\n') +

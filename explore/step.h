@@ -1,97 +1,145 @@
-// The explorer's step record: what one operation did to one deque, as
-// measured on the real store, and the record of one operation on every store
-// the session runs. Every face of the explorer (the terminal view, the JSON
-// trace, the browser page) reads these and nothing else.
+// The explorer's step record: what one operation did to one store, told as
+// the events that happened, in order, as the store and the session recorded
+// them, and the record of one operation on every store the session runs.
+// Every face of the explorer (the terminal view, the JSON trace, the browser
+// page) reads these and nothing else.
 
 #ifndef EXPLORE_STEP_H
 #define EXPLORE_STEP_H
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "shared/block_deque.h"
+#include "shared/block_listener.h"
 
 namespace explore {
 
-enum class StoreKind { kList, kQueue };
+// A block's identity: given when the block is added and kept, however its
+// number (its place from the first block) changes, until it is discarded.
+using BlockId = std::uint32_t;
 
-inline const char* store_name(StoreKind kind) {
-  return kind == StoreKind::kList ? "list" : "queue";
-}
-
-// One block as the step left it: its number, the slots that hold elements
-// (first..last inclusive) and their values.
-struct BlockSnapshot {
-  std::uint32_t index = 0;
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-  std::vector<int> values;
+enum class EventKind : std::uint8_t {
+  kLinkFollowed,    // block -> to: the list went from one block to the next
+  kMovedOut,        // block: from the queue's front to the scratch queue
+  kMovedBack,       // block: from the scratch queue's front back to the queue
+  kBlockAdded,      // block, end
+  kBlockDiscarded,  // block, end
+  kAllDiscarded,    // count: every block freed at once (a reset)
+  kRenumbered,      // shift: every other block's number moved by shift
+  kPointersGrown,   // from, to: capacities; count: pointers copied
+  kSlotRead,        // block, slot, value
+  kSlotWritten,     // block, slot, value
+  kValueRemoved,    // block, slot, value: the value a pop took out
+  kTally,           // count more events of kind `tallied`, left out
 };
 
-struct SlotRef {
-  std::uint32_t block = 0;  // numbered as after the step
+struct Event {
+  EventKind kind = EventKind::kSlotRead;
+  BlockId block = 0;
+  BlockId to = 0;
   std::uint32_t slot = 0;
-  friend bool operator==(const SlotRef& a, const SlotRef& b) {
-    return a.block == b.block && a.slot == b.slot;
-  }
+  int value = 0;
+  block_deque::End end = block_deque::End::kFirst;
+  std::int32_t shift = 0;
+  std::uint32_t from_capacity = 0;
+  std::uint32_t to_capacity = 0;
+  std::uint64_t count = 0;
+  EventKind tallied = EventKind::kMovedOut;
 };
 
-// What the store did, counted while the operation ran: links the list
-// followed to reach a block, block arrays the queue allocated (every block
-// copy and every new block allocates one), and blocks added or discarded.
+// A step's events keep links and moves in full up to this many each; the
+// rest of a long walk or rotation is one kTally event at the end of the
+// step. Nothing a tally leaves out changes a block or its number.
+constexpr std::uint64_t kEventsInFull = 64;
+
+// What the store did, counted from its events: links followed to reach a
+// block, blocks copied in rotations, blocks added and discarded, and the
+// growths of a pointer array with the pointers they copied.
 struct StepCost {
   std::uint64_t blocks_walked = 0;
   std::uint64_t block_copies = 0;
   std::uint64_t blocks_added = 0;
   std::uint64_t blocks_discarded = 0;
+  std::uint64_t pointer_growths = 0;
+  std::uint64_t pointers_copied = 0;
 
-  StepCost& operator+=(const StepCost& c) {
-    blocks_walked += c.blocks_walked;
-    block_copies += c.block_copies;
-    blocks_added += c.blocks_added;
-    blocks_discarded += c.blocks_discarded;
-    return *this;
+  StepCost& operator+=(const StepCost& c);
+};
+
+// The costs by name, in the order every face shows them.
+struct CostField {
+  const char* name;
+  std::uint64_t StepCost::*member;
+};
+inline constexpr std::array<CostField, 6> kCostFields{{
+    {"blocks_walked", &StepCost::blocks_walked},
+    {"block_copies", &StepCost::block_copies},
+    {"blocks_added", &StepCost::blocks_added},
+    {"blocks_discarded", &StepCost::blocks_discarded},
+    {"pointer_growths", &StepCost::pointer_growths},
+    {"pointers_copied", &StepCost::pointers_copied},
+}};
+
+inline StepCost& StepCost::operator+=(const StepCost& c) {
+  for (const CostField& field : kCostFields) {
+    this->*field.member += c.*field.member;
+  }
+  return *this;
+}
+
+// One block as it stands now: its identity, the slots that hold elements
+// (first..last inclusive) and their values.
+struct BlockSnapshot {
+  BlockId id = 0;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  std::vector<int> values;
+
+  friend bool operator==(const BlockSnapshot& a, const BlockSnapshot& b) {
+    return a.id == b.id && a.first == b.first && a.last == b.last &&
+           a.values == b.values;
   }
 };
 
-// Which end of the row of blocks a block was added at or discarded from.
-enum class BlockEnd { kNone, kFirst, kLast, kAll };
+// A store as it is now, read without disturbing it. Valid for as long as the
+// interpreter that made it.
+class StoreState {
+ public:
+  StoreState() = default;
+  StoreState(const StoreState&) = delete;
+  StoreState& operator=(const StoreState&) = delete;
+  virtual ~StoreState() = default;
 
-// "first", "last" or "all"; nullptr for kNone.
-inline const char* block_end_name(BlockEnd end) {
-  switch (end) {
-    case BlockEnd::kFirst:
-      return "first";
-    case BlockEnd::kLast:
-      return "last";
-    case BlockEnd::kAll:
-      return "all";
-    case BlockEnd::kNone:
-      break;
-  }
-  return nullptr;
-}
-
-struct StepChanges {
-  std::vector<SlotRef> slots;  // slots the step wrote
-  // Counters the step changed, each with its value before the step.
-  std::vector<std::pair<std::string, std::uint32_t>> counters;
-  BlockEnd block_added = BlockEnd::kNone;  // never kAll
-  BlockEnd block_discarded = BlockEnd::kNone;
+  virtual block_deque::DequeCounters counters() const = 0;
+  // Block k, counting from the first. REQUIRES: k < counters().num_blocks.
+  virtual BlockSnapshot block(std::uint32_t k) const = 0;
+  // The number block `id` has now, if it is held.
+  virtual std::optional<std::uint32_t> number_of(BlockId id) const = 0;
+  // Every block, first to last, in time linear in their number.
+  virtual void for_each_block(
+      const std::function<void(const BlockSnapshot&)>& f) const = 0;
 };
 
 struct StoreStep {
-  block_deque::DequeCounters counters{};
-  // Every block, or for a long deque the first and last three and any block
-  // the step reached; the indices show which full blocks were left out.
-  std::vector<BlockSnapshot> blocks;
-  StepChanges changed;
+  std::string_view store;  // the store's name in the store table
+  block_deque::DequeCounters before{};
+  block_deque::DequeCounters counters{};  // after the step
+  std::vector<Event> events;
   StepCost cost;
   std::string output;  // what the operation printed
-  std::string note;    // which rule fired, in one sentence
+  std::string note;    // what happened, in one sentence
+  // Block arrays the operation allocated, counted only where a test has
+  // asked (count_block_arrays_with): a check on the events, never a cost.
+  std::uint64_t block_arrays = 0;
+  // The store now: the step's own state while the step is being handed on;
+  // later, the state of the last step run.
+  const StoreState* state = nullptr;
 };
 
 struct Step {
@@ -99,22 +147,9 @@ struct Step {
   std::string command;    // the line's command, comment and blanks removed
   std::string operation;  // "push_back 14"; empty when the command failed
   std::string error;      // why the command was refused; then nothing changed
-  // Every store the session runs, as the step left it (as it was, for a
-  // refused command).
-  std::optional<StoreStep> list;
-  std::optional<StoreStep> queue;
-
-  // The stores the step ran on, in order.
-  std::vector<std::pair<StoreKind, const StoreStep*>> stores() const {
-    std::vector<std::pair<StoreKind, const StoreStep*>> all;
-    if (list) {
-      all.emplace_back(StoreKind::kList, &*list);
-    }
-    if (queue) {
-      all.emplace_back(StoreKind::kQueue, &*queue);
-    }
-    return all;
-  }
+  // Every store the session runs, in the order of the store table (as it
+  // was, with no events, for a refused command).
+  std::vector<StoreStep> stores;
 };
 
 }  // namespace explore

@@ -23,46 +23,26 @@ std::string number_width(std::uint32_t value, std::size_t width) {
 }  // namespace
 
 void TextView::Summary::add(const StoreStep& step) {
-  const auto blocks = static_cast<std::int64_t>(step.counters.num_blocks);
-  const StepChanges& c = step.changed;
-  // Forgets everything in the blocks numbered from `first` on.
-  const auto forget_from = [&](std::int64_t first) {
-    slots.erase(slots.lower_bound({first, 0}), slots.end());
-    new_blocks.erase(new_blocks.lower_bound(first), new_blocks.end());
-  };
-  if (c.block_added == BlockEnd::kFirst) {
-    offset += 1;
-    new_blocks.insert(-offset);
-  } else if (c.block_added == BlockEnd::kLast) {
-    new_blocks.insert(blocks - 1 - offset);
+  for (const Event& e : step.events) {
+    if (e.kind == EventKind::kSlotWritten) {
+      written.insert({e.block, e.slot});
+    } else if (e.kind == EventKind::kBlockAdded) {
+      added.insert(e.block);
+    }
   }
-  if (c.block_discarded == BlockEnd::kFirst) {
-    const std::int64_t gone = -offset;
-    slots.erase(slots.lower_bound({gone, 0}), slots.lower_bound({gone + 1, 0}));
-    new_blocks.erase(gone);
-    offset -= 1;
-  } else if (c.block_discarded == BlockEnd::kLast) {
-    forget_from(blocks - offset);
-  } else if (c.block_discarded == BlockEnd::kAll) {
-    slots.clear();
-    new_blocks.clear();
-    offset = 0;
-  }
-  for (const SlotRef& slot : c.slots) {
-    slots.insert({slot.block - offset, slot.slot});
-  }
-  for (const auto& counter : c.counters) {
+  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
+    const std::uint32_t before = step.before.*field.member;
     const auto same_name = [&](const auto& known) {
-      return known.first == counter.first;
+      return known.first == field.name;
     };
-    if (std::none_of(counters.begin(), counters.end(), same_name)) {
-      counters.push_back(counter);
+    if (before != step.counters.*field.member &&
+        std::none_of(counters.begin(), counters.end(), same_name)) {
+      counters.emplace_back(field.name, before);
     }
   }
   cost += step.cost;
   output += step.output;
   last = step;
-  seen = true;
 }
 
 TextView::TextView(std::ostream& out, ViewOptions options)
@@ -75,21 +55,21 @@ void TextView::step(const Step& step) {
   ++steps_;
   command_ = step.command;
   if (options_.quiet) {
-    // Both stores read the same values; only their printers differ.
-    if (step.list && step.queue && step.list->output == step.queue->output) {
-      out_ << step.list->output;
-    } else {
-      for (const auto& store : step.stores()) {
-        out_ << store.second->output;
+    // The stores read the same values; only their printers differ. Each
+    // different output is written once, in the stores' order.
+    std::vector<const std::string*> written;
+    for (const StoreStep& store : step.stores) {
+      const auto same = [&](const std::string* w) { return *w == store.output; };
+      if (std::none_of(written.begin(), written.end(), same)) {
+        out_ << store.output;
+        written.push_back(&store.output);
       }
     }
     return;
   }
-  if (step.list) {
-    list_.add(*step.list);
-  }
-  if (step.queue) {
-    queue_.add(*step.queue);
+  stores_.resize(step.stores.size());
+  for (std::size_t i = 0; i < step.stores.size(); ++i) {
+    stores_[i].add(step.stores[i]);
   }
 }
 
@@ -100,18 +80,46 @@ std::string TextView::mark(const std::string& text, bool changed) const {
   return options_.colour ? kHighlight + text + kPlain : text + "*";
 }
 
-void TextView::draw(StoreKind kind, const Summary& s) const {
+void TextView::draw(const Summary& s) const {
   const StoreStep& last = s.last;
   const block_deque::DequeCounters& c = last.counters;
-  out_ << store_name(kind) << " store";
+  out_ << last.store << " store";
   if (!s.output.empty()) {
     out_ << ", output:\n" << s.output;
   } else {
     out_ << ":\n";
   }
 
+  // The blocks shown, read from the store as the command left it.
+  std::vector<std::uint32_t> shown;
+  const auto show = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t k = from; k < to; ++k) {
+      shown.push_back(k);
+    }
+  };
+  const std::uint32_t n = c.num_blocks;
+  if (n <= kWholeUpTo) {
+    show(0, n);
+  } else {
+    show(0, kEndBlocks);
+    for (const Event& e : last.events) {
+      const bool reached =
+          e.kind == EventKind::kSlotRead || e.kind == EventKind::kSlotWritten;
+      const std::optional<std::uint32_t> k =
+          reached ? last.state->number_of(e.block) : std::nullopt;
+      if (k && *k >= kEndBlocks && *k < n - kEndBlocks) {
+        shown.push_back(*k);
+      }
+    }
+    show(n - kEndBlocks, n);
+  }
+  std::vector<std::pair<std::uint32_t, BlockSnapshot>> blocks;
+  for (std::uint32_t k : shown) {
+    blocks.emplace_back(k, last.state->block(k));
+  }
+
   std::size_t width = 1;
-  for (const BlockSnapshot& b : last.blocks) {
+  for (const auto& [k, b] : blocks) {
     for (int v : b.values) {
       width = std::max(width, std::to_string(v).size());
     }
@@ -127,17 +135,17 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
          << "\n";
   };
 
-  if (last.blocks.empty()) {
+  if (blocks.empty()) {
     out_ << "  (no blocks)\n";
   }
   std::uint32_t expected = 0;
-  for (const BlockSnapshot& b : last.blocks) {
-    if (b.index != expected) {
-      out_ << "  \xE2\x80\xA6 " << b.index - expected << " full blocks "
-           << "\xE2\x80\xA6\n";
+  for (const auto& [k, b] : blocks) {
+    if (k != expected) {
+      out_ << "  \xE2\x80\xA6 " << count(k - expected, "full block", "full blocks")
+           << " \xE2\x80\xA6\n";
     }
-    expected = b.index + 1;
-    out_ << "  block " << number_width(b.index, index_width) << "  [";
+    expected = k + 1;
+    out_ << "  block " << number_width(k, index_width) << "  [";
     for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
       const bool used = slot >= b.first && slot <= b.last;
       std::ostringstream value;
@@ -147,17 +155,17 @@ void TextView::draw(StoreKind kind, const Summary& s) const {
       } else {
         value << ".";
       }
-      out_ << " " << mark(value.str(), s.written(b.index, slot));
+      out_ << " " << mark(value.str(), s.written.count({b.id, slot}) != 0);
     }
     out_ << "]";
-    if (s.is_new(b.index)) {
+    if (s.added.count(b.id) != 0) {
       out_ << "  "
            << (options_.colour ? kHighlight + std::string("new") + kPlain
                                : std::string("(new)"));
     }
     out_ << "\n";
-    const bool head = b.index == 0;
-    const bool tail = b.index + 1 == c.num_blocks;
+    const bool head = k == 0;
+    const bool tail = k + 1 == c.num_blocks;
     if (head) {
       caret(c.head_pos, "head_pos " + std::to_string(c.head_pos));
     }
@@ -205,11 +213,8 @@ void TextView::end_command() {
     if (steps_ > 1) {
       out_ << steps_ << " operations; the rule is the last one's\n";
     }
-    if (list_.seen) {
-      draw(StoreKind::kList, list_);
-    }
-    if (queue_.seen) {
-      draw(StoreKind::kQueue, queue_);
+    for (const Summary& store : stores_) {
+      draw(store);
     }
     if (!options_.colour) {
       out_ << "(* marks what changed)\n";
@@ -217,8 +222,7 @@ void TextView::end_command() {
     out_ << "\n";
   }
   steps_ = 0;
-  list_ = Summary();
-  queue_ = Summary();
+  stores_.clear();
 }
 
 }  // namespace explore

@@ -1,7 +1,9 @@
 // The terminal face of the explorer: after each command, each store's blocks
 // with the values in their slots, head_pos and tail_pos marked, the counters,
 // what the command cost and which rule fired. What the command changed
-// stands out, in colour or with a `*`.
+// stands out, in colour or with a `*`. A deque of up to kWholeUpTo blocks is
+// drawn whole; a longer one shows its first and last kEndBlocks blocks and
+// the block the last operation read or wrote.
 
 #ifndef EXPLORE_TEXT_VIEW_H
 #define EXPLORE_TEXT_VIEW_H
@@ -15,6 +17,9 @@
 #include "explore/interpreter.h"
 
 namespace explore {
+
+constexpr std::uint32_t kWholeUpTo = 12;
+constexpr std::uint32_t kEndBlocks = 3;
 
 struct ViewOptions {
   bool colour = false;
@@ -33,36 +38,26 @@ class TextView : public StepSink {
 
  private:
   // One store's command so far: its last step, and everything the command
-  // changed. Blocks are kept by a number that does not change as blocks
-  // come and go at the front: index - offset, where offset counts the
-  // blocks added at the front less those discarded there.
+  // did, kept by block identity so that blocks added or discarded at the
+  // front renumber nothing here.
   struct Summary {
-    bool seen = false;
     StoreStep last;
     StepCost cost;
-    std::int64_t offset = 0;
-    std::set<std::pair<std::int64_t, std::uint32_t>> slots;
-    std::set<std::int64_t> new_blocks;
-    std::vector<std::pair<std::string, std::uint32_t>> counters;
+    std::set<std::pair<BlockId, std::uint32_t>> written;
+    std::set<BlockId> added;
+    std::vector<std::pair<std::string, std::uint32_t>> counters;  // was
     std::string output;
     void add(const StoreStep& step);
-    bool written(std::uint32_t block, std::uint32_t slot) const {
-      return slots.count({block - offset, slot}) != 0;
-    }
-    bool is_new(std::uint32_t block) const {
-      return new_blocks.count(block - offset) != 0;
-    }
   };
 
-  void draw(StoreKind kind, const Summary& s) const;
+  void draw(const Summary& s) const;
   std::string mark(const std::string& text, bool changed) const;
 
   std::ostream& out_;
   ViewOptions options_;
   std::size_t steps_ = 0;
   std::string command_;
-  Summary list_;
-  Summary queue_;
+  std::vector<Summary> stores_;  // in the step's order of stores
 };
 
 }  // namespace explore

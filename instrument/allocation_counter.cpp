@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "shared/block_deque.h"
+
 namespace allocation_counter {
 namespace {
 
@@ -31,7 +33,7 @@ void* operator new(std::size_t size) {
   ++g_totals.allocations;
   g_totals.bytes += size;
   g_totals.live_bytes += size;
-  if (size == 10 * sizeof(int)) {
+  if (size == block_deque::BLOCK_SIZE * sizeof(int)) {
     ++g_totals.block_arrays;
   }
   return static_cast<char*>(raw) + kHeader;

@@ -13,8 +13,8 @@ namespace allocation_counter {
 struct Totals {
   std::size_t allocations = 0;
   std::size_t bytes = 0;
-  // Allocations of exactly ten ints: one per block array of the queue store,
-  // so one per block copy or new block there.
+  // Allocations of exactly BLOCK_SIZE ints: one per block array of the queue
+  // store, so one per block copy or new block there.
   std::size_t block_arrays = 0;
   std::size_t live_bytes = 0;  // allocated and not yet freed
 };

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
+#include "instrument/allocation_counter.h"
+#include "rebuilt_state.h"
 #include "run_program.h"
 
 namespace deque_test {
@@ -21,47 +24,84 @@ namespace {
 using explore::Interpreter;
 using explore::Limits;
 using explore::Step;
-using explore::Stores;
+using explore::StoreStep;
 
-struct Recorder : explore::StepSink {
-  std::vector<Step> steps;
-  void step(const Step& step) override { steps.push_back(step); }
-};
-
-// Runs each line of `script`, failing the test on any refusal, and on any
-// line whose measured queue copies differ from the cost model's prediction:
-// every test that runs a script ties the model to the measurement.
-std::vector<Step> run(Interpreter& interpreter, const std::string& script) {
-  Recorder recorder;
-  std::size_t first = 0;  // the line's first step
-  explore::run_script(
-      script, interpreter, recorder,
-      [&](int line_no, const explore::LineResult& result) {
-        EXPECT_TRUE(result.ok) << "line " << line_no << ": " << result.error;
-        std::uint64_t measured = 0;
-        for (std::size_t i = first; i < recorder.steps.size(); ++i) {
-          const Step& step = recorder.steps[i];
-          measured += step.queue ? step.queue->cost.block_copies : 0;
-        }
-        if (result.ok && recorder.steps.size() > first &&
-            recorder.steps[first].queue) {
-          EXPECT_EQ(measured, result.predicted_copies) << "line " << line_no;
-        }
-        first = recorder.steps.size();
-      });
-  return recorder.steps;
+explore::StoreSelection stores(const char* names) {
+  return *explore::parse_stores(names);
 }
 
-// Everything a user can see of both deques, read without changing them.
+// The step's record of the store named. REQUIRES: the step ran on it.
+const StoreStep& on(const Step& step, std::string_view store) {
+  for (const StoreStep& s : step.stores) {
+    if (s.store == store) {
+      return s;
+    }
+  }
+  throw std::logic_error("no store " + std::string(store));
+}
+
+// Keeps every step, and every store's blocks as the step left them (the
+// step's state is the store now, so it is read while the step is handed on).
+struct Recorder : explore::StepSink {
+  std::vector<Step> steps;
+  std::vector<std::vector<std::vector<explore::BlockSnapshot>>> blocks;
+  void step(const Step& step) override {
+    steps.push_back(step);
+    blocks.emplace_back();
+    for (const StoreStep& s : step.stores) {
+      blocks.back().push_back(blocks_of(*s.state));
+    }
+  }
+};
+
+// Both sinks at once.
+struct Tee : explore::StepSink {
+  std::vector<explore::StepSink*> sinks;
+  void step(const Step& step) override {
+    for (explore::StepSink* sink : sinks) {
+      sink->step(step);
+    }
+  }
+};
+
+// Runs each line of `script`, failing the test on any refusal; on any step
+// whose events do not rebuild the store's blocks or disagree with the
+// allocation counter; and on any line whose block copies differ from the
+// cost model's prediction: every test that runs a script ties the three.
+Recorder run_recorded(Interpreter& interpreter, const std::string& script) {
+  explore::count_block_arrays_with(
+      [] { return allocation_counter::totals().block_arrays; });
+  Recorder recorder;
+  StepChecks checks;
+  Tee both;
+  both.sinks = {&recorder, &checks};
+  explore::run_script(
+      script, interpreter, both,
+      [&](int line_no, const explore::LineResult& result) {
+        EXPECT_TRUE(result.ok) << "line " << line_no << ": " << result.error;
+        const std::uint64_t copies = checks.take_line_copies();
+        if (result.ok) {
+          EXPECT_EQ(copies, result.predicted_copies) << "line " << line_no;
+        }
+      });
+  EXPECT_EQ(checks.failures(), std::vector<std::string>{});
+  return recorder;
+}
+
+std::vector<Step> run(Interpreter& interpreter, const std::string& script) {
+  return run_recorded(interpreter, script).steps;
+}
+
+// Everything a user can see of every deque, read without changing them.
 std::string visible_state(Interpreter& interpreter) {
   Recorder recorder;
   interpreter.run_line("print", 0, recorder);
   std::ostringstream state;
-  for (const auto& [kind, store] : recorder.steps.at(0).stores()) {
-    const block_deque::DequeCounters& c = store->counters;
-    state << explore::store_name(kind) << " " << c.len << " " << c.num_blocks
-          << " " << c.head_pos << " " << c.tail_pos << "\n"
-          << store->output;
+  for (const StoreStep& store : recorder.steps.at(0).stores) {
+    const block_deque::DequeCounters& c = store.counters;
+    state << store.store << " " << c.len << " " << c.num_blocks << " "
+          << c.head_pos << " " << c.tail_pos << "\n"
+          << store.output;
   }
   return state.str();
 }
@@ -79,7 +119,7 @@ class ExploreRefusalTest : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
   const Refused& bad = GetParam();
-  Interpreter interpreter(Stores::kBoth, Limits{50, 300});
+  Interpreter interpreter(stores("both"), Limits{50, 300});
   run(interpreter, bad.setup);
   const std::string before = visible_state(interpreter);
 
@@ -94,7 +134,7 @@ TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
   EXPECT_TRUE(recorder.steps[0].operation.empty());
   EXPECT_EQ(bad.line + std::string(": ") + recorder.steps[0].error,
             result.error);
-  EXPECT_EQ(recorder.steps[0].stores().size(), 2u);
+  EXPECT_EQ(recorder.steps[0].stores.size(), 2u);
   EXPECT_EQ(visible_state(interpreter), before);
   EXPECT_EQ(interpreter.broken_invariant(), "");
 }
@@ -176,7 +216,7 @@ TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   // rotating the whole queue: the cap refuses the command whole.
   // Ten full blocks: the first push_front adds an eleventh in front,
   // rotating the ten for 2 x 10 copies; the other nine push into it.
-  Interpreter interpreter(Stores::kQueue, Limits{1000, 19});
+  Interpreter interpreter(stores("queue"), Limits{1000, 19});
   run(interpreter, "push_back 0..99");
   Recorder recorder;
   const explore::LineResult result =
@@ -187,7 +227,7 @@ TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   EXPECT_EQ(interpreter.size(), 100u);
   EXPECT_TRUE(recorder.steps.at(0).operation.empty());
   // The list store has no copies to cap.
-  Interpreter on_list(Stores::kList, Limits{1000, 19});
+  Interpreter on_list(stores("list"), Limits{1000, 19});
   run(on_list, "push_back 0..99\npush_front 0..9");
   EXPECT_EQ(on_list.size(), 110u);
 }
@@ -198,7 +238,7 @@ TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
   Limits budget{50, 1000};
   budget.max_script_operations = 12;
   budget.max_script_copies = 400;
-  Interpreter interpreter(Stores::kBoth, budget);
+  Interpreter interpreter(stores("both"), budget);
   run(interpreter, "push_back 1..10\nreset");
   Recorder recorder;
   EXPECT_EQ(interpreter.run_line("push_back 1..2", 3, recorder).error,
@@ -210,7 +250,7 @@ TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
   // Each print of 45 elements rotates five blocks for 35 positions: 350
   // copies. The pushes' five new blocks are blocks added, not copies.
   budget.max_script_operations = 1000;
-  Interpreter queue(Stores::kQueue, budget);
+  Interpreter queue(stores("queue"), budget);
   run(queue, "push_back 1..45\nprint");
   EXPECT_EQ(queue.run_line("print", 3, recorder).error,
             "print: the script's budget of 400 block copies "
@@ -219,53 +259,63 @@ TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
 }
 
 TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
-  Interpreter interpreter(Stores::kBoth, Limits{});
-  const std::vector<Step> steps =
-      run(interpreter,
-          "push_front -8..-1   # as the demonstration does\n"
-          "\n# nothing here\npop_back 3");
+  Interpreter interpreter(stores("both"), Limits{});
+  const Recorder recorded =
+      run_recorded(interpreter,
+                   "push_front -8..-1   # as the demonstration does\n"
+                   "\n# nothing here\npop_back 3");
+  const std::vector<Step>& steps = recorded.steps;
   ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0].operation, "push_front -8");
   EXPECT_EQ(steps[7].operation, "push_front -1");
   EXPECT_EQ(steps[7].command, "push_front -8..-1");
   EXPECT_EQ(steps[8].operation, "pop_back");
   EXPECT_EQ(steps[8].line, 4);
-  EXPECT_EQ(steps[7].list->blocks.at(0).values,
+  EXPECT_EQ(recorded.blocks[7][0].at(0).values,
             (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8}));
-  EXPECT_EQ(steps[7].list->note,
+  EXPECT_EQ(on(steps[7], "list").note,
             "head_pos was 3, so the value goes in slot 2 of the first block; "
             "head_pos becomes 2");
-  EXPECT_EQ(steps[0].queue->note,
+  EXPECT_EQ(on(steps[0], "queue").note,
             "head_pos was 0, so a block is added before the first; head_pos "
             "becomes 9");
 }
 
 TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
-  Interpreter interpreter(Stores::kBoth, Limits{});
-  const std::vector<Step> steps = run(interpreter, "demo");
+  Interpreter interpreter(stores("both"), Limits{});
+  const Recorder recorded = run_recorded(interpreter, "demo");
+  const std::vector<Step>& steps = recorded.steps;
   // 36 pushes, then the first print.
   const Step& print = steps.at(36);
   ASSERT_EQ(print.operation, "print");
   const block_deque::DequeCounters initial_fill{36, 5, 5, 0};
-  EXPECT_EQ(steps.at(35).list->counters, initial_fill);
-  EXPECT_EQ(print.queue->cost.block_copies, 310u);  // (36 - 5) x 2 x 5
-  EXPECT_EQ(print.list->cost.block_copies, 0u);
-  EXPECT_EQ(print.list->output.rfind("The initial Q:\n-14  -15", 0), 0u);
+  EXPECT_EQ(on(steps.at(35), "list").counters, initial_fill);
+  EXPECT_EQ(on(print, "queue").cost.block_copies, 310u);  // (36 - 5) x 2 x 5
+  EXPECT_EQ(on(print, "list").cost.block_copies, 0u);
+  EXPECT_EQ(on(print, "list").output.rfind("The initial Q:\n-14  -15", 0), 0u);
 
-  // Reads beyond the first block: 2 x num_blocks copies on the queue, as
-  // many links walked on the list as the block's number.
+  // Reads beyond the first block: as many links walked on the list as the
+  // number of the block read, and every block rotated out and back on the
+  // queue; the block's number and the blocks held are the stores' own.
   int beyond_first = 0;
-  for (const Step& step : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
     if (step.operation.rfind("get ", 0) != 0) {
       continue;
     }
-    const std::uint32_t pos =
-        static_cast<std::uint32_t>(std::stoul(step.operation.substr(4)));
-    const block_deque::DequeCounters& c = step.queue->counters;
-    const std::uint32_t block = (pos + c.head_pos) / 10;
     SCOPED_TRACE(step.operation);
-    EXPECT_EQ(step.queue->cost.block_copies, block == 0 ? 0 : 2 * c.num_blocks);
-    EXPECT_EQ(step.list->cost.blocks_walked, block);
+    const StoreStep& list = on(step, "list");
+    ASSERT_EQ(list.events.back().kind, explore::EventKind::kSlotRead);
+    const std::vector<explore::BlockSnapshot>& blocks = recorded.blocks[i][0];
+    const auto block = static_cast<std::uint64_t>(
+        std::find_if(blocks.begin(), blocks.end(),
+                     [&](const explore::BlockSnapshot& b) {
+                       return b.id == list.events.back().block;
+                     }) -
+        blocks.begin());
+    EXPECT_EQ(list.cost.blocks_walked, block);
+    EXPECT_EQ(on(step, "queue").cost.block_copies,
+              block == 0 ? 0 : 2 * blocks.size());
     beyond_first += block == 0 ? 0 : 1;
   }
   EXPECT_EQ(beyond_first, 15);
@@ -274,54 +324,161 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
   // and a walk exactly when the list measured links.
   for (const Step& step : steps) {
     SCOPED_TRACE(step.operation);
-    EXPECT_EQ(step.queue->note.find("rotates") != std::string::npos,
-              step.queue->cost.block_copies > 0)
-        << step.queue->note;
-    EXPECT_EQ(step.list->note.find("walks") != std::string::npos,
-              step.list->cost.blocks_walked > 0)
-        << step.list->note;
+    EXPECT_EQ(on(step, "queue").note.find("rotates") != std::string::npos,
+              on(step, "queue").cost.block_copies > 0)
+        << on(step, "queue").note;
+    EXPECT_EQ(on(step, "list").note.find("walks") != std::string::npos,
+              on(step, "list").cost.blocks_walked > 0)
+        << on(step, "list").note;
   }
 
   // Every character of the transcript belongs to exactly one step.
   std::string transcript;
   for (const Step& step : steps) {
-    transcript += step.list->output;
+    transcript += on(step, "list").output;
   }
   EXPECT_EQ(transcript,
             read_file(std::string(DEQUE_TEST_DATA_DIR) + "/list-demo.txt"));
   EXPECT_EQ(interpreter.size(), 0u);
 }
 
-TEST(ExploreTest, ChangesNameTheSlotsBlocksAndCounters) {
-  Interpreter interpreter(Stores::kQueue, Limits{});
-  const std::vector<Step> steps =
-      run(interpreter, "push_back 0..9\npush_back 10\nset 3 7\npop_front");
-  const explore::StepChanges& added = steps.at(10).queue->changed;
-  EXPECT_EQ(added.block_added, explore::BlockEnd::kLast);
-  ASSERT_EQ(added.slots.size(), 1u);
-  EXPECT_EQ(added.slots[0], (explore::SlotRef{1, 0}));
-  EXPECT_EQ(added.counters,
-            (std::vector<std::pair<std::string, std::uint32_t>>{
-                {"len", 10}, {"num_blocks", 1}, {"tail_pos", 9}}));
-  const explore::StepChanges& set = steps.at(11).queue->changed;
-  EXPECT_EQ(set.slots.at(0), (explore::SlotRef{0, 3}));
-  EXPECT_TRUE(set.counters.empty());
-  EXPECT_EQ(steps.at(11).queue->blocks.at(0).values.at(3), 7);
-  EXPECT_EQ(steps.at(12).queue->changed.block_discarded,
-            explore::BlockEnd::kNone);
+// What each step did, told as the events that happened, in order.
+std::string events_of(const StoreStep& s) {
+  std::ostringstream text;
+  for (const explore::Event& e : s.events) {
+    using explore::EventKind;
+    switch (e.kind) {
+      case EventKind::kLinkFollowed:
+        text << "link " << e.block << ">" << e.to;
+        break;
+      case EventKind::kMovedOut:
+        text << "out " << e.block;
+        break;
+      case EventKind::kMovedBack:
+        text << "back " << e.block;
+        break;
+      case EventKind::kBlockAdded:
+      case EventKind::kBlockDiscarded:
+        text << (e.kind == EventKind::kBlockAdded ? "added " : "discarded ")
+             << e.block
+             << (e.end == block_deque::End::kFirst ? " first" : " last");
+        break;
+      case EventKind::kAllDiscarded:
+        text << "all discarded " << e.count;
+        break;
+      case EventKind::kRenumbered:
+        text << "renumbered " << e.shift;
+        break;
+      case EventKind::kPointersGrown:
+        text << "grown " << e.from_capacity << ">" << e.to_capacity;
+        break;
+      case EventKind::kSlotRead:
+      case EventKind::kSlotWritten:
+      case EventKind::kValueRemoved:
+        text << (e.kind == EventKind::kSlotRead      ? "read "
+                 : e.kind == EventKind::kSlotWritten ? "written "
+                                                     : "removed ")
+             << e.block << ":" << e.slot << "=" << e.value;
+        break;
+      case EventKind::kTally:
+        text << "and " << e.count << " more "
+             << (e.tallied == EventKind::kLinkFollowed ? "links"
+                 : e.tallied == EventKind::kMovedOut   ? "out"
+                                                       : "back");
+        break;
+    }
+    text << "; ";
+  }
+  return text.str();
 }
 
-TEST(ExploreTest, LongDequesKeepEachSnapshotSmall) {
-  Interpreter interpreter(Stores::kList, Limits{});
-  const std::vector<Step> steps = run(interpreter, "push_back 0..999\nget 555");
-  const std::vector<explore::BlockSnapshot>& blocks = steps.back().list->blocks;
-  std::vector<std::uint32_t> shown;
-  shown.reserve(blocks.size());
-  for (const explore::BlockSnapshot& b : blocks) {
-    shown.push_back(b.index);
+struct Told {
+  const char* store;
+  const char* setup;
+  const char* line;
+  const char* events;  // of the line's last step
+};
+
+void PrintTo(const Told& told, std::ostream* out) {
+  *out << told.store << ": " << told.line;
+}
+
+class ExploreEventTest : public ::testing::TestWithParam<Told> {};
+
+TEST_P(ExploreEventTest, TellWhatHappenedInOrder) {
+  const Told& told = GetParam();
+  Interpreter interpreter(stores(told.store), Limits{});
+  const std::vector<Step> steps =
+      run(interpreter, std::string(told.setup) + "\n" + told.line);
+  EXPECT_EQ(events_of(steps.back().stores.at(0)), told.events);
+}
+
+std::string repeated(const std::string& format, int from, int to) {
+  std::string all;
+  for (int i = from; i <= to; ++i) {
+    std::string one = format;
+    one.replace(one.find('#'), 1, std::to_string(i));
+    all += one;
   }
-  EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 2, 55, 97, 98, 99}));
-  EXPECT_EQ(blocks.at(3).values.at(5), 555);
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExploreEventTest,
+    ::testing::Values(
+        Told{"list", "push_back 0..199", "get 105",
+             "link 0>1; link 1>2; link 2>3; link 3>4; link 4>5; link 5>6; "
+             "link 6>7; link 7>8; link 8>9; link 9>10; read 10:5=105; "},
+        Told{"queue", "push_back 0..29", "get 15",
+             "out 0; out 1; out 2; back 0; back 1; back 2; read 1:5=15; "},
+        // Beyond the first events in full, a tally; they add up to the
+        // 2 x 100 copies of the cost.
+        Told{"queue", "push_back 0..999", "get 505",
+             (repeated("out #; ", 0, 63) + "read 50:5=505; and 36 more out; "
+              "and 100 more back; ")
+                 .c_str()},
+        Told{"list", "push_back 0..4", "pop_front", "removed 0:0=0; "},
+        Told{"list", "push_back 0", "pop_back",
+             "removed 0:0=0; discarded 0 last; "},
+        // A block added in front renumbers the others; its rotation moves
+        // them out and back around it.
+        Told{"queue", "push_back 0..19", "push_front -1",
+             "out 0; out 1; added 2 first; renumbered 1; back 0; back 1; "
+             "written 2:9=-1; "},
+        Told{"list", "push_front 0..9", "pop_back", "removed 0:9=0; "},
+        Told{"list", "push_back 0..10", "reset", "all discarded 2; "},
+        // Discarding the last block rotates the others out and back.
+        Told{"queue", "push_back 0..10", "pop_back",
+             "removed 1:0=10; out 0; discarded 1 last; back 0; "}));
+
+TEST(ExploreTest, TheReachedBlockOfALongDequeIsShownWithItsEnds) {
+  // Twelve blocks are drawn whole; thirteen lose their middle, but for the
+  // block a read reached.
+  const auto block_lines = [](const std::string& script) {
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE, {"--color=never", "--store", "list"},
+                    script);
+    std::string lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) {
+      if (line.rfind("  block ", 0) == 0 || line.find("full block") !=
+                                                std::string::npos) {
+        lines += line.substr(0, line.find('[')) + "\n";
+      }
+    }
+    return lines;
+  };
+  const std::string twelve = block_lines("push_back 0..119\n");
+  EXPECT_EQ(twelve.find("full block"), std::string::npos) << twelve;
+  EXPECT_NE(twelve.find("block 11"), std::string::npos) << twelve;
+  EXPECT_EQ(block_lines("push_back 0..129\nget 55\n").substr(
+                block_lines("push_back 0..129\n").size()),
+            "  block  0  \n  block  1  \n  block  2  \n"
+            "  \xE2\x80\xA6 2 full blocks \xE2\x80\xA6\n  block  5  \n"
+            "  \xE2\x80\xA6 4 full blocks \xE2\x80\xA6\n"
+            "  block 10  \n  block 11  \n  block 12  \n");
+  EXPECT_NE(block_lines("push_back 0..129\n").find("7 full blocks"),
+            std::string::npos);
 }
 
 TEST(ExploreTest, JsonStringsEscapeEverythingButPrintableAscii) {
@@ -330,7 +487,7 @@ TEST(ExploreTest, JsonStringsEscapeEverythingButPrintableAscii) {
 }
 
 TEST(ExploreTest, CommandsAreEchoedAsPrintableAsciiOnly) {
-  Interpreter interpreter(Stores::kList, Limits{});
+  Interpreter interpreter(stores("list"), Limits{});
   Recorder recorder;
   const explore::LineResult result =
       interpreter.run_line("push\x1b[2J_back 1", 1, recorder);
@@ -362,7 +519,7 @@ TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
   EXPECT_EQ(explore::run_page_script(with_nul, "list", recorder), "");
   ASSERT_EQ(recorder.steps.size(), 3u);
   EXPECT_EQ(recorder.steps[1].error, "\"2?\" is not a number");
-  EXPECT_EQ(recorder.steps[2].list->output, "1\n");
+  EXPECT_EQ(on(recorder.steps[2], "list").output, "1\n");
 }
 
 // The README's table of commands names every command of the interpreter's
@@ -455,31 +612,36 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   EXPECT_FALSE(has_escape({}));  // not a terminal
 }
 
-// The documented format, version 2: the trace's own facts first, then one
-// step a line, a refusal's reason on the step itself.
-TEST(ExploreProgramTest, JsonTraceHasOneStepPerOperation) {
-  const ProgramRun run = run_program(
-      DEQUE_EXPLORE, {"--json", "--store", "queue"}, "push_back 1..2\nget 9\n");
-  EXPECT_EQ(run.out.rfind("{\"version\": 2, \"block_size\": 10, "
-                          "\"counters\": [\"len\", \"num_blocks\", "
-                          "\"head_pos\", \"tail_pos\"], \"empty\": {\"len\": "
-                          "0, \"num_blocks\": 0, \"head_pos\": 0, "
-                          "\"tail_pos\": 9}, \"steps\": [\n{\"line\": 1, "
-                          "\"command\": \"push_back 1..2\", \"operation\": "
-                          "\"push_back 1\", \"error\": null, \"stores\": "
-                          "{\"queue\": {\"counters\": {\"len\": 1,",
-                          0),
-            0u)
-      << run.out;
-  EXPECT_NE(run.out.find("{\"line\": 2, \"command\": \"get 9\", "
-                         "\"operation\": null, \"error\": \"position 9 is "
-                         "outside the deque (positions 0..1)\", \"stores\": "
-                         "{\"queue\": {\"counters\": {\"len\": 2,"),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("\"block_added\": \"last\""), std::string::npos);
-  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\n]}\n");
-  EXPECT_EQ(run.status, 1);
+// The documented format, version 3: the README's example is the trace the
+// program writes for the example's script, byte for byte.
+TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
+  const std::string readme =
+      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../README.md");
+  const std::string marker = "$ printf '";
+  const std::size_t command = readme.find(marker);
+  ASSERT_NE(command, std::string::npos);
+  const std::size_t script_end = readme.find("' | deque-explore --json", command);
+  ASSERT_NE(script_end, std::string::npos);
+  std::string script =
+      readme.substr(command + marker.size(),
+                    script_end - command - marker.size());
+  for (std::size_t at = script.find("\\n"); at != std::string::npos;
+       at = script.find("\\n", at)) {
+    script.replace(at, 2, "\n");
+  }
+  const std::size_t options_end = readme.find('\n', script_end);
+  std::vector<std::string> args;
+  std::istringstream options(readme.substr(
+      script_end + 18, options_end - script_end - 18));  // after "deque-explore"
+  for (std::string word; options >> word;) {
+    args.push_back(word);
+  }
+  const std::size_t json = readme.find("```json\n", options_end);
+  ASSERT_NE(json, std::string::npos);
+  const std::size_t json_end = readme.find("```\n", json + 8);
+  const ProgramRun run = run_program(DEQUE_EXPLORE, args, script);
+  EXPECT_EQ(run.out, readme.substr(json + 8, json_end - json - 8));
+  EXPECT_EQ(run.status, 1);  // the example has a refused line
 }
 
 // Output that cannot be written is never lost in silence, in any mode.

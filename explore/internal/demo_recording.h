@@ -9,6 +9,8 @@
 #define EXPLORE_INTERNAL_DEMO_RECORDING_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -43,62 +45,70 @@ struct OperationCounter {
 
 // ---------------------------------------------------------------------------
 // The demonstration, run by the one existing script on a deque that records
-// each operation as a step. The script writes its transcript to `out`; each
-// piece of text is given to the step it belongs with: a label to the
-// operation after it, a value the script prints to the read before it.
+// each operation as a step on every session at once. The script writes its
+// transcript to `out`; each piece of text is given to the step it belongs
+// with: a label to the operation after it, a value the script prints to the
+// read before it. A step is handed on once its text is complete, before the
+// next operation runs, so that the stores are then as the step left them.
 
-template <class Deque>
 class DemoRecorder {
  public:
-  explicit DemoRecorder(StoreSession<Deque>& session) : session_(session) {}
+  using HandOn =
+      std::function<void(const Operation&, std::vector<StoreStep>&&)>;
+
+  DemoRecorder(const std::vector<std::unique_ptr<StoreSessionBase>>& sessions,
+               HandOn hand_on)
+      : sessions_(sessions), hand_on_(std::move(hand_on)) {}
 
   void push_front(int& x) { record({OpKind::kPushFront, x, 0}); }
   void push_back(int& x) { record({OpKind::kPushBack, x, 0}); }
   void pop_front() { record({OpKind::kPopFront, 0, 0}); }
   void pop_back() { record({OpKind::kPopBack, 0, 0}); }
-  const int& front() {
-    record({OpKind::kFront, 0, 0});
-    return session_.last_read();
-  }
-  const int& back() {
-    record({OpKind::kBack, 0, 0});
-    return session_.last_read();
-  }
+  const int& front() { return record({OpKind::kFront, 0, 0}); }
+  const int& back() { return record({OpKind::kBack, 0, 0}); }
   const int& operator[](int num) {
-    record({OpKind::kGet, 0, static_cast<std::uint32_t>(num)});
-    return session_.last_read();
+    return record({OpKind::kGet, 0, static_cast<std::uint32_t>(num)});
   }
+  // Each store's printer writes its own text, straight into its step.
   friend std::ostream& operator<<(std::ostream& out, DemoRecorder& r) {
-    const std::string text = r.record({OpKind::kPrint, 0, 0});
-    r.steps_.back().second.output += text;
-    out << text;
-    r.consumed_ += text.size();
+    r.record({OpKind::kPrint, 0, 0});
     return out;
   }
 
   std::ostringstream out;
 
-  // The steps, each with the part of the transcript it wrote.
-  std::vector<std::pair<Operation, StoreStep>> finish() {
+  // Hands on the last step, with the text written after it.
+  void finish() {
     attribute_pending();
-    if (!steps_.empty()) {
-      steps_.back().second.output += carry_;
+    for (StoreStep& step : pending_) {
+      step.output += carry_;
     }
-    return std::move(steps_);
+    hand_on_pending();
   }
 
  private:
-  // Runs op and returns what it printed itself; the step's output is made
-  // of the transcript instead.
-  std::string record(const Operation& op) {
+  // Runs op on every store and returns the value it read.
+  const int& record(const Operation& op) {
     attribute_pending();
-    StoreStep step = session_.apply(op);
-    std::string own = std::move(step.output);
-    step.output = std::move(carry_);
+    hand_on_pending();
+    for (const auto& session : sessions_) {
+      StoreStep step = session->apply(op);
+      // A read's value reaches the transcript through the script's own
+      // text; a printer's text is the store's own.
+      step.output = carry_ + (op.kind == OpKind::kPrint ? step.output : "");
+      pending_.push_back(std::move(step));
+    }
     carry_.clear();
-    steps_.emplace_back(op, std::move(step));
+    pending_op_ = op;
     read_line_open_ = reads_a_value(op.kind);
-    return own;
+    return sessions_.front()->last_read();
+  }
+
+  void hand_on_pending() {
+    if (!pending_.empty()) {
+      hand_on_(pending_op_, std::move(pending_));
+      pending_.clear();
+    }
   }
 
   // Text written since the last operation. After a read, the script prints
@@ -106,32 +116,35 @@ class DemoRecorder {
   // it. The rest leads into the next operation.
   void attribute_pending() {
     const std::string all = out.str();
-    std::string pending = all.substr(consumed_);
+    std::string text = all.substr(consumed_);
     consumed_ = all.size();
-    if (read_line_open_ && !steps_.empty()) {
-      const std::size_t nl = pending.find('\n');
-      const std::size_t take =
-          nl == std::string::npos ? pending.size() : nl + 1;
-      steps_.back().second.output += pending.substr(0, take);
-      pending.erase(0, take);
+    if (read_line_open_ && !pending_.empty()) {
+      const std::size_t nl = text.find('\n');
+      const std::size_t take = nl == std::string::npos ? text.size() : nl + 1;
+      for (StoreStep& step : pending_) {
+        step.output += text.substr(0, take);
+      }
+      text.erase(0, take);
       read_line_open_ = nl == std::string::npos;
     }
-    carry_ += pending;
+    carry_ += text;
   }
 
-  StoreSession<Deque>& session_;
-  std::vector<std::pair<Operation, StoreStep>> steps_;
+  const std::vector<std::unique_ptr<StoreSessionBase>>& sessions_;
+  HandOn hand_on_;
+  Operation pending_op_;
+  std::vector<StoreStep> pending_;
   std::string carry_;
   std::size_t consumed_ = 0;
   bool read_line_open_ = false;
 };
 
-template <class Deque>
-std::vector<std::pair<Operation, StoreStep>> record_demonstration(
-    StoreSession<Deque>& session) {
-  DemoRecorder<Deque> recorder(session);
+inline void record_demonstration(
+    const std::vector<std::unique_ptr<StoreSessionBase>>& sessions,
+    const DemoRecorder::HandOn& hand_on) {
+  DemoRecorder recorder(sessions, hand_on);
   block_deque::run_demonstration(recorder, recorder.out);
-  return recorder.finish();
+  recorder.finish();
 }
 
 }  // namespace explore::detail

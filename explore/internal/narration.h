@@ -1,8 +1,9 @@
-// The sentence that says which rule a step followed, built from what the step
-// did: the counters before and after, the slot it reached or wrote (as the
-// engine's block_no and pos_in_block placed it), the blocks added or
-// discarded and the measured cost. No condition of the engine is restated
-// here: a rule is told because the record shows it fired.
+// The sentence that says what a step did, told from its events: the block
+// added or discarded and at which end, the slot read, written or emptied,
+// the links walked and the blocks rotated, with the counters before and
+// after. No condition of the engine is restated here: a rule is told
+// because the events show it fired. What only one store does (a walk, a
+// rotation, a printer) is told by that store's own sentences.
 //
 // Internal to the interpreter (explore/interpreter.cpp): nothing outside
 // explore/ includes it.
@@ -13,26 +14,56 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "explore/internal/operation.h"
 #include "explore/step.h"
 
 namespace explore::detail {
 
+// A slot by its block's number (as the engine's block_no placed it), with
+// the value read, written or removed there.
+struct SlotFact {
+  std::uint32_t block = 0;
+  std::uint32_t slot = 0;
+  int value = 0;
+};
+
 struct StepFacts {
-  StoreKind kind = StoreKind::kList;
   Operation op;
   block_deque::DequeCounters before{};
   block_deque::DequeCounters after{};
   StepCost cost;
-  // The slot the step read or wrote, numbered as the engine maps it.
-  std::optional<SlotRef> slot;
   // Elements in the first block before the step (the engine's len_in_head),
   // when there was a block.
   std::uint32_t len_in_head = 0;
+  // From the events.
+  std::optional<block_deque::End> added;
+  std::optional<block_deque::End> discarded;
+  bool all_discarded = false;
+  std::optional<SlotFact> slot;  // the slot read, written or emptied
+  std::uint64_t moved_out = 0;   // blocks a rotation moved to the scratch queue
+  std::vector<Event> growths;    // pointer arrays grown
 };
 
-std::string narrate(const StepFacts& facts);
+// Reads what narration needs from a step's events.
+void read_events(const std::vector<Event>& events, StepFacts& facts);
+
+// What one store says in its own words.
+struct Sentences {
+  // How it reached the inner block of a read or write that cost something.
+  std::string (*reach)(const StepFacts&);
+  // What an end operation cost beyond the block added or discarded, after
+  // "; " (or "" when nothing).
+  std::string (*end_work)(const StepFacts&);
+  // What its printer did.
+  std::string (*print)(const StepFacts&);
+};
+
+std::string narrate(const StepFacts& facts, const Sentences& store);
+
+// Shared wording.
+std::string count_of(std::uint64_t n, const char* one, const char* many);
 
 }  // namespace explore::detail
 

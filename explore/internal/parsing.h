@@ -1,8 +1,5 @@
 // Reading a line: its words, numbers and arguments. Every function here that
-// may refuse input returns Expected: the value, or the Refusal with the
-// reason (never the command). Refusals are returned, not thrown, so that a
-// signature shows what can refuse, and the browser build needs no
-// exceptions.
+// may refuse input returns Expected (explore/internal/expected.h).
 //
 // Internal to the interpreter (explore/interpreter.cpp): nothing outside
 // explore/ includes it.
@@ -14,40 +11,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
+#include "explore/internal/expected.h"
+
 namespace explore::detail {
-
-// A refused command: the reason, without the command.
-struct Refusal {
-  std::string reason;
-};
-
-// A T, or the Refusal that stands in its place.
-template <class T>
-class [[nodiscard]] Expected {
- public:
-  // Both convert implicitly, so that a function returns either as it is.
-  Expected(T value) : held_(std::move(value)) {}            // NOLINT
-  Expected(Refusal refusal) : held_(std::move(refusal)) {}  // NOLINT
-
-  bool ok() const { return held_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  // REQUIRES: ok().
-  const T& operator*() const { return std::get<0>(held_); }
-  // REQUIRES: !ok().
-  const Refusal& refusal() const { return std::get<1>(held_); }
-
- private:
-  std::variant<T, Refusal> held_;
-};
-
-// What a check returns: nothing, or a Refusal.
-struct Passed {};
-using Checked = Expected<Passed>;
-inline constexpr Passed kPassed{};
 
 // The number of single-character edits that turn a into b.
 std::size_t edit_distance(std::string_view a, std::string_view b);

@@ -15,7 +15,7 @@
 
 #include "explore/internal/operation.h"
 #include "explore/internal/parsing.h"
-#include "explore/interpreter.h"
+#include "explore/limits.h"
 
 namespace explore::detail {
 

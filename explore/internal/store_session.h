@@ -1,16 +1,18 @@
-// One real store, run one operation at a time and measured while it runs,
-// and read without being disturbed: its step records, snapshots included.
+// One real store, run one operation at a time. The store tells the session's
+// recorder what it does while the operation runs; the session adds what it
+// read, wrote and removed, and the step's cost and sentence are told from
+// those events. The session is also the store's StoreState: it reads the
+// blocks without disturbing them.
 //
-// Internal to the interpreter (explore/interpreter.cpp): nothing outside
-// explore/ includes it.
+// Internal to the interpreter (explore/interpreter.cpp and
+// explore/store_table.cpp): nothing outside explore/ includes it.
 
 #ifndef EXPLORE_INTERNAL_STORE_SESSION_H
 #define EXPLORE_INTERNAL_STORE_SESSION_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,235 +21,173 @@
 
 #include "explore/internal/narration.h"
 #include "explore/internal/operation.h"
+#include "explore/internal/recorder.h"
 #include "explore/step.h"
-#include "instrument/allocation_counter.h"
-#include "list/deque.h"
-#include "queue/deque4.h"
 
 namespace explore::detail {
 
 using block_deque::DequeCounters;
 
-// Reading a real store without disturbing it.
-template <class Deque>
-struct Probe;
+// Set by count_block_arrays_with (explore/store_table.h); null but in tests.
+inline std::size_t (*g_block_arrays)() = nullptr;
 
-// Each Probe also says which of the block arrays a step allocated were
-// copies: the list store's blocks live in list nodes, which are no bare
-// arrays, so it allocates none; the queue store allocates one per block copy
-// and one per block added.
-template <>
-struct Probe<list_backed::Deque> {
-  static constexpr StoreKind kKind = StoreKind::kList;
-  static std::uint64_t copies(std::uint64_t arrays, std::uint64_t /*added*/) {
-    return arrays;
-  }
-  static std::uint64_t walked(const list_backed::Deque& /*q*/) { return 0; }
-  // Walks from the nearer end of the list.
-  static const list_backed::DequeBlock& block(const list_backed::Deque& q,
-                                              std::uint32_t k) {
-    const list_backed::ListBlockStore& store = q.block_store();
-    const std::size_t n = store.size();
-    if (k < n / 2) {
-      return *std::next(store.begin(), static_cast<std::ptrdiff_t>(k));
-    }
-    return *std::prev(store.end(), static_cast<std::ptrdiff_t>(n - k));
-  }
-};
-
-template <>
-struct Probe<queue_backed::Deque> {
-  static constexpr StoreKind kKind = StoreKind::kQueue;
-  static std::uint64_t copies(std::uint64_t arrays, std::uint64_t added) {
-    return arrays - added;
-  }
-  static std::uint64_t walked(const queue_backed::Deque& /*q*/) { return 0; }
-  static const queue_backed::DequeBlock& block(const queue_backed::Deque& q,
-                                               std::uint32_t k) {
-    return q.block_store().peek(k);
-  }
-};
-
-// A deque of up to this many blocks is shown whole; a longer one shows its
-// first and last kEndBlocks blocks and any block the step reached. Blocks in
-// between are always full, so only their values are left out, and every
-// step's snapshot stays small however long the deque grows.
-constexpr std::uint32_t kWholeUpTo = 12;
-constexpr std::uint32_t kEndBlocks = 3;
-
-template <class Deque>
-std::vector<BlockSnapshot> snapshot(const Deque& q,
-                                    std::optional<std::uint32_t> reached) {
-  const std::uint32_t n = q.counters().num_blocks;
-  // Listed without visiting the blocks left out, so that a step costs the
-  // same however long the deque is.
-  std::vector<std::uint32_t> shown;
-  const auto show = [&](std::uint32_t from, std::uint32_t to) {
-    for (std::uint32_t k = from; k < to; ++k) {
-      shown.push_back(k);
-    }
-  };
-  if (n <= kWholeUpTo) {
-    show(0, n);
-  } else {
-    show(0, kEndBlocks);
-    if (reached && *reached >= kEndBlocks && *reached < n - kEndBlocks) {
-      shown.push_back(*reached);
-    }
-    show(n - kEndBlocks, n);
-  }
-  std::vector<BlockSnapshot> blocks;
-  for (std::uint32_t k : shown) {
-    const block_deque::SlotRange slots = q.used_slots(k);
-    const auto& data = Probe<Deque>::block(q, k).data;
-    BlockSnapshot b;
-    b.index = k;
-    b.first = slots.first;
-    b.last = slots.last;
-    for (std::uint32_t slot = slots.first; slot <= slots.last; ++slot) {
-      b.values.push_back(data[slot]);
-    }
-    blocks.push_back(std::move(b));
-  }
-  return blocks;
-}
-
-inline std::vector<std::pair<std::string, std::uint32_t>> changed_counters(
-    const DequeCounters& before, const DequeCounters& after) {
-  std::vector<std::pair<std::string, std::uint32_t>> changed;
-  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
-    if (before.*field.member != after.*field.member) {
-      changed.emplace_back(field.name, before.*field.member);
-    }
-  }
-  return changed;
-}
-
-// ---------------------------------------------------------------------------
-// One real deque, run one operation at a time and measured while it runs.
-template <class Deque>
-class StoreSession {
+// What the interpreter needs of a session, whichever store it runs.
+class StoreSessionBase : public StoreState {
  public:
-  static constexpr StoreKind kKind = Probe<Deque>::kKind;
+  virtual StoreStep apply(const Operation& op) = 0;
+  // The store's part of a refused command's step: the deque as it is.
+  virtual StoreStep unchanged() const = 0;
+  // The value the last front, back or get read.
+  virtual const int& last_read() const = 0;
+  // The first broken invariant of the deque or of its record, or "".
+  virtual std::string broken_invariant() const = 0;
+};
 
-  StoreStep apply(const Operation& op) {
-    const DequeCounters before = q_.counters();
-    const std::size_t blocks_before = q_.block_store().size();
-    const std::uint64_t walked_before = walked();
-    StepFacts facts;
-    facts.kind = kKind;
-    facts.op = op;
-    facts.before = before;
-    facts.len_in_head = q_.empty() ? 0 : q_.len_in_head();
-    // Where the operation reaches, as the engine maps it, before it runs
-    // (a read or a write does not move it).
-    std::optional<SlotRef> reached;
-    if (op.kind == OpKind::kGet || op.kind == OpKind::kSet) {
-      reached = SlotRef{q_.block_no(op.pos), q_.pos_in_block(op.pos)};
-    } else if (op.kind == OpKind::kFront && !q_.empty()) {
-      reached = SlotRef{q_.block_no(0), q_.pos_in_block(0)};
-    } else if (op.kind == OpKind::kBack && !q_.empty()) {
-      reached =
-          SlotRef{q_.block_no(q_.size() - 1), q_.pos_in_block(q_.size() - 1)};
-    }
-    // Made before the measurement starts. The printer writes into it while
-    // the operation runs, and its buffer grows then, but block_arrays counts
-    // only allocations of exactly one block array, and a string buffer's
-    // growth steps never are one: the count is the store's own.
-    std::ostringstream printed;
-    const allocation_counter::Totals used =
-        allocation_counter::during([&] { run(op, printed); });
+// Policy is one store's row (explore/internal/list_store.h, say): its deque
+// type, how to read its blocks, and its sentences.
+template <class Policy>
+class StoreSession final : public StoreSessionBase {
+  using Deque = typename Policy::Deque;
 
+ public:
+  StoreSession() { q_.block_store().set_listener(&recorder_); }
+
+  StoreStep apply(const Operation& op) override {
     StoreStep step;
-    step.counters = q_.counters();
-    const DequeCounters& after = step.counters;
-    const std::size_t blocks_after = q_.block_store().size();
-    step.cost.blocks_walked = walked() - walked_before;
-    step.cost.blocks_added =
-        blocks_after > blocks_before ? blocks_after - blocks_before : 0;
-    step.cost.block_copies =
-        Probe<Deque>::copies(used.block_arrays, step.cost.blocks_added);
-    step.cost.blocks_discarded =
-        blocks_before > blocks_after ? blocks_before - blocks_after : 0;
+    step.store = Policy::kName;
+    step.before = q_.counters();
+    StepFacts facts;
+    facts.op = op;
+    facts.before = step.before;
+    facts.len_in_head = q_.empty() ? 0 : q_.len_in_head();
 
-    // A push writes the new end position; where it went is the engine's
-    // own mapping of that position.
-    StepChanges& changed = step.changed;
-    if (op.kind == OpKind::kPushFront) {
-      reached = SlotRef{q_.block_no(0), q_.pos_in_block(0)};
-    } else if (op.kind == OpKind::kPushBack) {
-      reached =
-          SlotRef{q_.block_no(q_.size() - 1), q_.pos_in_block(q_.size() - 1)};
+    recorder_.begin();
+    // A pop's value leaves before its block may be discarded.
+    if (op.kind == OpKind::kPopFront || op.kind == OpKind::kPopBack) {
+      facts.slot = slot_at(op.kind == OpKind::kPopFront ? 0 : q_.size() - 1);
+      recorder_.slot_event(EventKind::kValueRemoved, facts.slot->block,
+                           facts.slot->slot, facts.slot->value);
     }
-    if (reached && (op.kind == OpKind::kPushFront ||
-                    op.kind == OpKind::kPushBack || op.kind == OpKind::kSet)) {
-      changed.slots.push_back(*reached);
+    if (op.kind == OpKind::kReset && !q_.empty()) {
+      recorder_.all_discarded();
     }
-    if (step.cost.blocks_added > 0) {
-      changed.block_added =
-          op.kind == OpKind::kPushFront ? BlockEnd::kFirst : BlockEnd::kLast;
+    // The printer's buffer is made before the count starts and grows in
+    // strings' steps, never by one block array.
+    std::ostringstream printed;
+    const std::size_t arrays_before = g_block_arrays ? g_block_arrays() : 0;
+    perform(q_, op, last_read_, printed);
+    step.block_arrays = (g_block_arrays ? g_block_arrays() : 0) - arrays_before;
+    q_.block_store().set_listener(&recorder_);  // a reset replaces the store
+
+    // What the operation read or wrote, where the engine's own mapping puts
+    // its position now.
+    const std::optional<std::uint32_t> pos = position(op);
+    if (pos) {
+      facts.slot = slot_at(*pos);
+      const EventKind kind = writes(op.kind) ? EventKind::kSlotWritten
+                                             : EventKind::kSlotRead;
+      recorder_.slot_event(kind, facts.slot->block, facts.slot->slot,
+                           facts.slot->value);
     }
-    if (step.cost.blocks_discarded > 0) {
-      changed.block_discarded = op.kind == OpKind::kReset ? BlockEnd::kAll
-                                : op.kind == OpKind::kPopFront
-                                    ? BlockEnd::kFirst
-                                    : BlockEnd::kLast;
-    }
-    changed.counters = changed_counters(before, after);
+    step.events = recorder_.finish();
+    step.counters = q_.counters();
+    step.cost = cost_of(step.events);
 
     if (op.kind == OpKind::kPrint) {
       step.output = printed.str();
     } else if (op.kind == OpKind::kSize) {
-      step.output = std::to_string(before.len) + "\n";
+      step.output = std::to_string(step.before.len) + "\n";
     } else if (reads_a_value(op.kind)) {
       step.output = std::to_string(last_read_) + "\n";
     }
-    facts.after = after;
+    facts.after = step.counters;
     facts.cost = step.cost;
-    facts.slot = reached;
-    step.note = narrate(facts);
-    const bool inner = op.kind == OpKind::kGet || op.kind == OpKind::kSet;
-    step.blocks =
-        snapshot(q_, inner ? std::optional<std::uint32_t>(reached->block)
-                           : std::nullopt);
+    read_events(step.events, facts);
+    step.note = narrate(facts, kSentences);
+    step.state = this;
     return step;
   }
 
-  // The store's part of a refused command's step: the deque as it is.
-  StoreStep unchanged() const {
+  StoreStep unchanged() const override {
     StoreStep step;
-    step.counters = q_.counters();
-    step.blocks = snapshot(q_, std::nullopt);
+    step.store = Policy::kName;
+    step.before = step.counters = q_.counters();
+    step.state = this;
     return step;
   }
 
-  const Deque& deque() const { return q_; }
-  // The value the last front, back or get read.
-  const int& last_read() const { return last_read_; }
+  const int& last_read() const override { return last_read_; }
+
+  std::string broken_invariant() const override {
+    std::string broken = q_.broken_invariant();
+    if (broken.empty() && recorder_.blocks() != q_.counters().num_blocks) {
+      broken = "the record of the " + std::string(Policy::kName) +
+               " store's blocks disagrees with the store";
+    }
+    return broken;
+  }
+
+  DequeCounters counters() const override { return q_.counters(); }
+  BlockSnapshot block(std::uint32_t k) const override {
+    return snapshot(k, Policy::block(q_, k));
+  }
+  std::optional<std::uint32_t> number_of(BlockId id) const override {
+    return recorder_.number_of(id);
+  }
+  void for_each_block(
+      const std::function<void(const BlockSnapshot&)>& f) const override {
+    std::uint32_t k = 0;
+    Policy::for_each_block(q_, [&](const auto& block) {
+      f(snapshot(k, block));
+      ++k;
+    });
+  }
 
  private:
-  void run(const Operation& op, std::ostream& printed) {
-    perform(q_, op, last_read_, printed);
-    q_.block_store().set_listener(&links_);  // a reset replaces the store
+  static constexpr Sentences kSentences{&Policy::reach, &Policy::end_work,
+                                        &Policy::print};
+
+  static bool writes(OpKind kind) {
+    return kind == OpKind::kPushFront || kind == OpKind::kPushBack ||
+           kind == OpKind::kSet;
+  }
+  // The position an operation read or wrote, after it ran.
+  std::optional<std::uint32_t> position(const Operation& op) const {
+    switch (op.kind) {
+      case OpKind::kPushFront:
+      case OpKind::kFront:
+        return 0;
+      case OpKind::kPushBack:
+      case OpKind::kBack:
+        return q_.size() - 1;
+      case OpKind::kGet:
+      case OpKind::kSet:
+        return op.pos;
+      default:
+        return std::nullopt;
+    }
+  }
+  // Position pos as the engine maps it, with its value. REQUIRES: pos <
+  // size().
+  SlotFact slot_at(std::uint32_t pos) const {
+    const std::uint32_t k = q_.block_no(pos);
+    const std::uint32_t slot = q_.pos_in_block(pos);
+    return {k, slot, Policy::block(q_, k).data[slot]};
+  }
+  template <class Block>
+  BlockSnapshot snapshot(std::uint32_t k, const Block& block) const {
+    const block_deque::SlotRange slots = q_.used_slots(k);
+    BlockSnapshot b;
+    b.id = recorder_.id(k);
+    b.first = slots.first;
+    b.last = slots.last;
+    b.values.assign(block.data.begin() + slots.first,
+                    block.data.begin() + slots.last + 1);
+    return b;
   }
 
-  struct LinkCounter : block_deque::BlockListener {
-    std::uint64_t links = 0;
-    void block_added(block_deque::End /*end*/) override {}
-    void block_discarded(block_deque::End /*end*/) override {}
-    void link_followed(std::uint32_t /*from*/) override { ++links; }
-    void block_moved(block_deque::Side /*from*/) override {}
-    void pointers_grown(std::uint32_t /*from*/, std::uint32_t /*to*/,
-                        std::uint32_t /*copied*/) override {}
-  };
-  std::uint64_t walked() const { return links_.links; }
-
-  LinkCounter links_;
-  Deque q_ = [this] {
-    Deque q;
-    q.block_store().set_listener(&links_);
-    return q;
-  }();
+  Recorder recorder_;
+  Deque q_;
   int last_read_ = 0;
 };
 

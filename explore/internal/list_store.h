@@ -1,0 +1,62 @@
+// The list store (list/deque.h) as the explorer runs it: how to read its
+// blocks without disturbing it, and what it says in its own words.
+//
+// Internal to the interpreter: only explore/store_table.cpp includes it.
+
+#ifndef EXPLORE_INTERNAL_LIST_STORE_H
+#define EXPLORE_INTERNAL_LIST_STORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "explore/internal/narration.h"
+#include "list/deque.h"
+
+namespace explore::detail {
+
+struct ListStore {
+  using Deque = list_backed::Deque;
+  static constexpr const char* kName = "list";
+  static constexpr const char* kContainer =
+      "a doubly linked list of blocks: block k is k links from the first";
+  // The budget of block copies is the queue's; the list makes none.
+  static constexpr bool kCopiesBlocks = false;
+  static constexpr bool kAllocatesBlockArrays = false;  // blocks live in nodes
+
+  template <class F>
+  static void for_each_block(const Deque& q, F&& f) {
+    for (const list_backed::DequeBlock& block : q.block_store()) {
+      f(block);
+    }
+  }
+  // Walks from the nearer end of the list, without telling the listener:
+  // looking is not the store's own work.
+  static const list_backed::DequeBlock& block(const Deque& q,
+                                              std::uint32_t k) {
+    const list_backed::ListBlockStore& store = q.block_store();
+    const std::size_t n = store.size();
+    if (k < n / 2) {
+      return *std::next(store.begin(), static_cast<std::ptrdiff_t>(k));
+    }
+    return *std::prev(store.end(), static_cast<std::ptrdiff_t>(n - k));
+  }
+
+  static std::string reach(const StepFacts& f) {
+    return "the list walks " +
+           count_of(f.cost.blocks_walked, "link", "links") +
+           " from the first block to reach it";
+  }
+  static std::string end_work(const StepFacts& /*f*/) { return ""; }
+  static std::string print(const StepFacts& /*f*/) {
+    return "the list printer follows the list from block to block and "
+           "writes a line per block; that walk is the printer's own, not "
+           "counted as blocks walked (the links followed to reach one "
+           "block)";
+  }
+};
+
+}  // namespace explore::detail
+
+#endif  // EXPLORE_INTERNAL_LIST_STORE_H

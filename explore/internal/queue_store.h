@@ -1,0 +1,69 @@
+// The queue store (queue/deque4.h) as the explorer runs it: how to read its
+// blocks without rotating it, and what it says in its own words.
+//
+// Internal to the interpreter: only explore/store_table.cpp includes it.
+
+#ifndef EXPLORE_INTERNAL_QUEUE_STORE_H
+#define EXPLORE_INTERNAL_QUEUE_STORE_H
+
+#include <cstdint>
+#include <string>
+
+#include "explore/internal/narration.h"
+#include "queue/deque4.h"
+
+namespace explore::detail {
+
+struct QueueStore {
+  using Deque = queue_backed::Deque;
+  static constexpr const char* kName = "queue";
+  static constexpr const char* kContainer =
+      "a FIFO queue of blocks: reaching an inner block rotates every block "
+      "through a scratch queue";
+  // Its rotations are what the cost model predicts and the budget bounds.
+  static constexpr bool kCopiesBlocks = true;
+  static constexpr bool kAllocatesBlockArrays = true;
+
+  template <class F>
+  static void for_each_block(const Deque& q, F&& f) {
+    for (std::uint32_t k = 0; k < q.block_store().size(); ++k) {
+      f(q.block_store().peek(k));
+    }
+  }
+  static const queue_backed::DequeBlock& block(const Deque& q,
+                                               std::uint32_t k) {
+    return q.block_store().peek(k);
+  }
+
+  static std::string copies(std::uint64_t n) {
+    return count_of(n, "block copy", "block copies");
+  }
+  static std::string reach(const StepFacts& f) {
+    return "the queue rotates all " + std::to_string(f.moved_out) +
+           " blocks out to a scratch queue and back to reach it, " +
+           copies(f.cost.block_copies);
+  }
+  static std::string end_work(const StepFacts& f) {
+    return f.cost.block_copies > 0
+               ? "the queue rotates every block to do it, " +
+                     copies(f.cost.block_copies)
+               : "";
+  }
+  static std::string print(const StepFacts& f) {
+    if (f.cost.block_copies == 0) {
+      return "the queue printer reads every position through operator[]; "
+             "all " +
+             std::to_string(f.before.len) +
+             " are in the first block, which is reached directly";
+    }
+    return "the queue printer reads every position through operator[]; "
+           "each of the " +
+           std::to_string(f.before.len - f.len_in_head) +
+           " positions beyond the first block rotates the whole queue, " +
+           copies(f.cost.block_copies) + " in all";
+  }
+};
+
+}  // namespace explore::detail
+
+#endif  // EXPLORE_INTERNAL_QUEUE_STORE_H

@@ -1,0 +1,83 @@
+#include "explore/store_table.h"
+
+#include <algorithm>
+
+#include "explore/internal/list_store.h"
+#include "explore/internal/queue_store.h"
+#include "explore/internal/store_session.h"
+
+namespace explore {
+namespace {
+
+template <class Policy>
+StoreRow row() {
+  return {Policy::kName, Policy::kContainer, Policy::kCopiesBlocks,
+          Policy::kAllocatesBlockArrays, [] {
+            return std::unique_ptr<detail::StoreSessionBase>(
+                new detail::StoreSession<Policy>());
+          }};
+}
+
+}  // namespace
+
+const std::vector<StoreRow>& store_table() {
+  static const std::vector<StoreRow> table{
+      row<detail::ListStore>(),
+      row<detail::QueueStore>(),
+  };
+  return table;
+}
+
+std::optional<StoreSelection> parse_stores(std::string_view names) {
+  const std::vector<StoreRow>& table = store_table();
+  std::vector<bool> chosen(table.size(), false);
+  if (names == "all") {
+    chosen.assign(table.size(), true);
+  } else if (names == "both") {
+    names = "list,queue";
+  }
+  if (names != "all") {
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t comma = std::min(names.find(',', at), names.size());
+      const std::string_view name = names.substr(at, comma - at);
+      const auto found =
+          std::find_if(table.begin(), table.end(),
+                       [&](const StoreRow& r) { return r.name == name; });
+      const auto index = static_cast<std::size_t>(found - table.begin());
+      if (found == table.end() || chosen[index]) {
+        return std::nullopt;
+      }
+      chosen[index] = true;
+      if (comma == names.size()) {
+        break;
+      }
+      at = comma + 1;
+    }
+  }
+  StoreSelection selection;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (chosen[i]) {
+      selection.push_back(&table[i]);
+    }
+  }
+  return selection;
+}
+
+void count_block_arrays_with(std::size_t (*allocated)()) {
+  detail::g_block_arrays = allocated;
+}
+
+std::string store_names(std::string_view last_joiner) {
+  std::string names;
+  const std::vector<StoreRow>& table = store_table();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) {
+      names += i + 1 == table.size() ? std::string(last_joiner) : ", ";
+    }
+    names += table[i].name;
+  }
+  return names;
+}
+
+}  // namespace explore

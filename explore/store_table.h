@@ -1,0 +1,57 @@
+// The stores the explorer runs, one row each: its name, the container that
+// holds its blocks, whether the queue's cost model and budget of block
+// copies apply to it, and how to start a session on it. The session, the
+// step records, the terminal's options and views, help, the JSON trace's
+// header and the page's panels all read this table; adding a store is one
+// row here plus the store's own files.
+
+#ifndef EXPLORE_STORE_TABLE_H
+#define EXPLORE_STORE_TABLE_H
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace explore {
+
+namespace detail {
+class StoreSessionBase;
+}  // namespace detail
+
+struct StoreRow {
+  std::string_view name;
+  std::string_view container;
+  // Its rotations copy blocks: the cost model predicts them, and the caps
+  // and the budget of block copies bound them.
+  bool copies_blocks = false;
+  // Each block it adds or copies is one allocation of exactly one block
+  // array, so that the allocation counter can check its events; a list
+  // node, say, holds more than the array.
+  bool allocates_block_arrays = false;
+  std::unique_ptr<detail::StoreSessionBase> (*start)() = nullptr;
+};
+
+// Every store, in the order every face shows them.
+const std::vector<StoreRow>& store_table();
+
+// Some of the table's rows, in the table's order, each at most once.
+using StoreSelection = std::vector<const StoreRow*>;
+
+// A store's name, a comma-separated list of names, "both" (list and queue,
+// as before there were more) or "all"; nothing for anything else.
+std::optional<StoreSelection> parse_stores(std::string_view names);
+
+// For tests: a function returning how many block arrays have been allocated
+// so far (instrument/allocation_counter.h). Each StoreStep's block_arrays is
+// then what its operation allocated; with none, it is 0.
+void count_block_arrays_with(std::size_t (*allocated)());
+
+// "list, queue or ring": the names a selection may use, for messages.
+std::string store_names(std::string_view last_joiner = " or ");
+
+}  // namespace explore
+
+#endif  // EXPLORE_STORE_TABLE_H
