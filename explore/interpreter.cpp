@@ -8,8 +8,8 @@
 #include "explore/interpreter.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>

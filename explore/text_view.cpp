@@ -59,7 +59,9 @@ void TextView::step(const Step& step) {
     // different output is written once, in the stores' order.
     std::vector<const std::string*> written;
     for (const StoreStep& store : step.stores) {
-      const auto same = [&](const std::string* w) { return *w == store.output; };
+      const auto same = [&](const std::string* w) {
+        return *w == store.output;
+      };
       if (std::none_of(written.begin(), written.end(), same)) {
         out_ << store.output;
         written.push_back(&store.output);
@@ -141,7 +143,8 @@ void TextView::draw(const Summary& s) const {
   std::uint32_t expected = 0;
   for (const auto& [k, b] : blocks) {
     if (k != expected) {
-      out_ << "  \xE2\x80\xA6 " << count(k - expected, "full block", "full blocks")
+      out_ << "  \xE2\x80\xA6 "
+           << count(k - expected, "full block", "full blocks")
            << " \xE2\x80\xA6\n";
     }
     expected = k + 1;

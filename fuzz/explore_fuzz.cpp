@@ -27,13 +27,11 @@ constexpr explore::Limits kLimits{400, 20000};
   std::abort();
 }
 
-std::size_t block_arrays() {
-  return allocation_counter::totals().block_arrays;
-}
+std::size_t block_arrays() { return allocation_counter::totals().block_arrays; }
 
 // Every store's counters and blocks, as the store holds them.
-std::vector<std::pair<block_deque::DequeCounters,
-                      std::vector<explore::BlockSnapshot>>>
+std::vector<
+    std::pair<block_deque::DequeCounters, std::vector<explore::BlockSnapshot>>>
 look(const explore::Step& step) {
   std::vector<std::pair<block_deque::DequeCounters,
                         std::vector<explore::BlockSnapshot>>>
@@ -75,35 +73,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check.before = look(probe.last);
   };
   remember();
-  explore::run_script(
-      script, interpreter, check,
-      [&](int line_no, const explore::LineResult& result) {
-        const std::uint64_t copies = check.take_line_copies();
-        if (result.ok == (check.take_line_refusals() != 0)) {
-          fail("a refusal and its step disagree", line_no);
-        }
-        if (check.refusal_changed) {
-          fail("a refused command changed the deque", line_no);
-        }
-        if (!check.failures().empty()) {
-          fail(check.failures().front(), line_no);
-        }
-        if (!interpreter.broken_invariant().empty()) {
-          fail(interpreter.broken_invariant(), line_no);
-        }
-        if (interpreter.size() > kLimits.max_elements) {
-          fail("more elements than --max-elements", line_no);
-        }
-        if (copies > kLimits.max_copies) {
-          fail("more block copies than --max-copies", line_no);
-        }
-        // The cost model and the events, tied: what the model predicted
-        // before the line ran is what the stores copied.
-        if (result.ok && copies != result.predicted_copies) {
-          fail("the block copies differ from the cost model's", line_no);
-        }
-        remember();
-      });
+  explore::run_script(script, interpreter, check,
+                      [&](int line_no, const explore::LineResult& result) {
+                        const std::uint64_t copies = check.take_line_copies();
+                        if (result.ok == (check.take_line_refusals() != 0)) {
+                          fail("a refusal and its step disagree", line_no);
+                        }
+                        if (check.refusal_changed) {
+                          fail("a refused command changed the deque", line_no);
+                        }
+                        if (!check.failures().empty()) {
+                          fail(check.failures().front(), line_no);
+                        }
+                        if (!interpreter.broken_invariant().empty()) {
+                          fail(interpreter.broken_invariant(), line_no);
+                        }
+                        if (interpreter.size() > kLimits.max_elements) {
+                          fail("more elements than --max-elements", line_no);
+                        }
+                        if (copies > kLimits.max_copies) {
+                          fail("more block copies than --max-copies", line_no);
+                        }
+                        // The cost model and the events, tied: what the model
+                        // predicted before the line ran is what the stores
+                        // copied.
+                        if (result.ok && copies != result.predicted_copies) {
+                          fail("the block copies differ from the cost model's",
+                               line_no);
+                        }
+                        remember();
+                      });
 
   // The page's entry: the whole input at once, on a store selection picked
   // by the input's length (an unknown one among them).

@@ -5,8 +5,8 @@
 
 #include <fstream>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -396,7 +396,7 @@ struct Told {
   const char* store;
   const char* setup;
   const char* line;
-  const char* events;  // of the line's last step
+  std::string events;  // of the line's last step
 };
 
 void PrintTo(const Told& told, std::ostream* out) {
@@ -434,9 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the first events in full, a tally; they add up to the
         // 2 x 100 copies of the cost.
         Told{"queue", "push_back 0..999", "get 505",
-             (repeated("out #; ", 0, 63) + "read 50:5=505; and 36 more out; "
-              "and 100 more back; ")
-                 .c_str()},
+             repeated("out #; ", 0, 63) + "read 50:5=505; and 36 more out; "
+                                          "and 100 more back; "},
         Told{"list", "push_back 0..4", "pop_front", "removed 0:0=0; "},
         Told{"list", "push_back 0", "pop_back",
              "removed 0:0=0; discarded 0 last; "},
@@ -455,14 +454,13 @@ TEST(ExploreTest, TheReachedBlockOfALongDequeIsShownWithItsEnds) {
   // Twelve blocks are drawn whole; thirteen lose their middle, but for the
   // block a read reached.
   const auto block_lines = [](const std::string& script) {
-    const ProgramRun run =
-        run_program(DEQUE_EXPLORE, {"--color=never", "--store", "list"},
-                    script);
+    const ProgramRun run = run_program(
+        DEQUE_EXPLORE, {"--color=never", "--store", "list"}, script);
     std::string lines;
     std::istringstream out(run.out);
     for (std::string line; std::getline(out, line);) {
-      if (line.rfind("  block ", 0) == 0 || line.find("full block") !=
-                                                std::string::npos) {
+      if (line.rfind("  block ", 0) == 0 ||
+          line.find("full block") != std::string::npos) {
         lines += line.substr(0, line.find('[')) + "\n";
       }
     }
@@ -471,8 +469,8 @@ TEST(ExploreTest, TheReachedBlockOfALongDequeIsShownWithItsEnds) {
   const std::string twelve = block_lines("push_back 0..119\n");
   EXPECT_EQ(twelve.find("full block"), std::string::npos) << twelve;
   EXPECT_NE(twelve.find("block 11"), std::string::npos) << twelve;
-  EXPECT_EQ(block_lines("push_back 0..129\nget 55\n").substr(
-                block_lines("push_back 0..129\n").size()),
+  EXPECT_EQ(block_lines("push_back 0..129\nget 55\n")
+                .substr(block_lines("push_back 0..129\n").size()),
             "  block  0  \n  block  1  \n  block  2  \n"
             "  \xE2\x80\xA6 2 full blocks \xE2\x80\xA6\n  block  5  \n"
             "  \xE2\x80\xA6 4 full blocks \xE2\x80\xA6\n"
@@ -620,19 +618,20 @@ TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
   const std::string marker = "$ printf '";
   const std::size_t command = readme.find(marker);
   ASSERT_NE(command, std::string::npos);
-  const std::size_t script_end = readme.find("' | deque-explore --json", command);
+  const std::size_t script_end =
+      readme.find("' | deque-explore --json", command);
   ASSERT_NE(script_end, std::string::npos);
-  std::string script =
-      readme.substr(command + marker.size(),
-                    script_end - command - marker.size());
+  std::string script = readme.substr(command + marker.size(),
+                                     script_end - command - marker.size());
   for (std::size_t at = script.find("\\n"); at != std::string::npos;
        at = script.find("\\n", at)) {
     script.replace(at, 2, "\n");
   }
   const std::size_t options_end = readme.find('\n', script_end);
   std::vector<std::string> args;
-  std::istringstream options(readme.substr(
-      script_end + 18, options_end - script_end - 18));  // after "deque-explore"
+  std::istringstream options(
+      readme.substr(script_end + 18,
+                    options_end - script_end - 18));  // after "deque-explore"
   for (std::string word; options >> word;) {
     args.push_back(word);
   }

@@ -141,9 +141,8 @@ class StepChecks : public explore::StepSink {
       }
       const explore::StoreRow& row = row_of(s.store);
       const std::uint64_t expected =
-          row.allocates_block_arrays
-              ? s.cost.block_copies + s.cost.blocks_added
-              : 0;
+          row.allocates_block_arrays ? s.cost.block_copies + s.cost.blocks_added
+                                     : 0;
       if (s.block_arrays != expected) {
         failures_.push_back(where + std::to_string(s.block_arrays) +
                             " block arrays allocated, " +
@@ -161,10 +160,9 @@ class StepChecks : public explore::StepSink {
  private:
   static const explore::StoreRow& row_of(std::string_view name) {
     const std::vector<explore::StoreRow>& table = explore::store_table();
-    return *std::find_if(table.begin(), table.end(),
-                         [&](const explore::StoreRow& r) {
-                           return r.name == name;
-                         });
+    return *std::find_if(
+        table.begin(), table.end(),
+        [&](const explore::StoreRow& r) { return r.name == name; });
   }
 
   std::vector<RebuiltStore> rebuilt_;

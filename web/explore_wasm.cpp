@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
@@ -23,8 +24,11 @@ EM_JS(void, hand_to_page, (const char* text, std::size_t length),
 // show progress while the rest run.
 class ChunkedSteps : public explore::StepSink {
  public:
+  explicit ChunkedSteps(explore::StoreSelection stores)
+      : writer_(std::move(stores)) {}
+  std::string facts() const { return writer_.facts() + "\n"; }
   void step(const explore::Step& step) override {
-    chunk_ += explore::step_json(step);
+    chunk_ += writer_.step(step);
     chunk_ += '\n';
     if (++in_chunk_ == kStepsPerChunk) {
       flush();
@@ -42,6 +46,7 @@ class ChunkedSteps : public explore::StepSink {
   // Small enough that the first chunk comes at once; large enough that
   // handing chunks over costs little next to making them.
   static constexpr int kStepsPerChunk = 200;
+  explore::TraceWriter writer_;
   std::string chunk_;
   int in_chunk_ = 0;
 };
@@ -52,18 +57,22 @@ std::string result;
 
 extern "C" {
 
-// Runs a script on the stores named ("list", "queue" or "both"), handing the
+// Runs a script on the stores named (as --stores takes them), handing the
 // trace's facts and then its steps to Module.onSteps as they come. Returns ""
 // when the script ran, or why the page refused it. The returned text stays
 // valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
                                                 std::size_t length,
                                                 const char* stores) {
-  ChunkedSteps sink;
-  const std::string facts = explore::trace_facts() + "\n";
+  const std::string_view text(script, length);
+  result = explore::page_refusal(text, stores);
+  if (!result.empty()) {
+    return result.c_str();
+  }
+  ChunkedSteps sink(*explore::parse_stores(stores));
+  const std::string facts = sink.facts();
   hand_to_page(facts.data(), facts.size());
-  result =
-      explore::run_page_script(std::string_view(script, length), stores, sink);
+  result = explore::run_page_script(text, stores, sink);
   sink.flush();
   return result.c_str();
 }
@@ -73,14 +82,17 @@ EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
 EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
                                              std::size_t length,
                                              const char* stores) {
+  const std::string_view text(script, length);
+  result = explore::page_refusal(text, stores);
+  if (!result.empty()) {
+    result = "{\"error\": " + explore::json_string(result) + "}\n";
+    return result.c_str();
+  }
   std::ostringstream out;
-  explore::JsonTrace trace(out);
-  const std::string refusal =
-      explore::run_page_script(std::string_view(script, length), stores, trace);
+  explore::JsonTrace trace(out, *explore::parse_stores(stores));
+  (void)explore::run_page_script(text, stores, trace);
   trace.finish();
-  result = refusal.empty()
-               ? out.str()
-               : "{\"error\": " + explore::json_string(refusal) + "}\n";
+  result = out.str();
   return result.c_str();
 }
 

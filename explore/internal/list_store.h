@@ -33,8 +33,7 @@ struct ListStore {
   }
   // Walks from the nearer end of the list, without telling the listener:
   // looking is not the store's own work.
-  static const list_backed::DequeBlock& block(const Deque& q,
-                                              std::uint32_t k) {
+  static const list_backed::DequeBlock& block(const Deque& q, std::uint32_t k) {
     const list_backed::ListBlockStore& store = q.block_store();
     const std::size_t n = store.size();
     if (k < n / 2) {
@@ -44,8 +43,7 @@ struct ListStore {
   }
 
   static std::string reach(const StepFacts& f) {
-    return "the list walks " +
-           count_of(f.cost.blocks_walked, "link", "links") +
+    return "the list walks " + count_of(f.cost.blocks_walked, "link", "links") +
            " from the first block to reach it";
   }
   static std::string end_work(const StepFacts& /*f*/) { return ""; }

@@ -84,8 +84,8 @@ class StoreSession final : public StoreSessionBase {
     const std::optional<std::uint32_t> pos = position(op);
     if (pos) {
       facts.slot = slot_at(*pos);
-      const EventKind kind = writes(op.kind) ? EventKind::kSlotWritten
-                                             : EventKind::kSlotRead;
+      const EventKind kind =
+          writes(op.kind) ? EventKind::kSlotWritten : EventKind::kSlotRead;
       recorder_.slot_event(kind, facts.slot->block, facts.slot->slot,
                            facts.slot->value);
     }
