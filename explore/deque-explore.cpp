@@ -1,15 +1,16 @@
 // deque-explore: run explorer commands on the stores of the store table and
 // watch their blocks, counters and costs, step by step.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,25 +28,74 @@
 
 namespace {
 
-// Reads one line of at most kMaxLineLength + 1 characters, dropping the rest
-// of a longer one, so that no input can make a line use unbounded memory.
-// The interpreter refuses the long line.
-bool read_line(std::istream& in, std::string& line) {
-  line.clear();
-  std::streambuf& buf = *in.rdbuf();
-  bool any = false;
-  for (int ch = buf.sbumpc(); ch != std::char_traits<char>::eof();
-       ch = buf.sbumpc()) {
-    any = true;
-    if (ch == '\n') {
-      return true;
-    }
-    if (line.size() <= explore::kMaxLineLength) {
-      line += static_cast<char>(ch);
+// A script read from a file descriptor, one line at a time. A line keeps at
+// most kMaxLineLength + 1 characters and the rest of a longer one is dropped,
+// so that no input can make a line use unbounded memory: the interpreter
+// refuses the long line. A read error is told apart from the end, so that a
+// script that cannot be read is never taken for an empty one.
+class ScriptReader {
+ public:
+  enum class Got { kLine, kEnd, kError };
+
+  explicit ScriptReader(int fd) : fd_(fd) {}
+
+  Got next(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (at_ == end_ && !fill()) {
+        return error_ != 0 ? Got::kError : any ? Got::kLine : Got::kEnd;
+      }
+      const char ch = buffer_[at_++];
+      any = true;
+      if (ch == '\n') {
+        return Got::kLine;
+      }
+      if (line.size() <= explore::kMaxLineLength) {
+        line += ch;
+      }
     }
   }
-  return any;
-}
+
+  // The errno of the read that failed.
+  int error() const { return error_; }
+
+ private:
+  bool fill() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        at_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      error_ = got < 0 ? errno : 0;
+      return false;
+    }
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 65536> buffer_{};
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Closes a descriptor this program opened.
+struct FdCloser {
+  int fd = -1;
+  FdCloser() = default;
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  ~FdCloser() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
 
 // ---------------------------------------------------------------------------
 // The interactive session (libedit).
@@ -220,21 +270,34 @@ int run(int argc, char** argv) {
                  "many block copies in all")
       ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{10000000000000}))
       ->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
+  // Not CLI11_PARSE: --help and --version write to standard output, and a
+  // failed write there must be reported as in every other mode.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return output_lost() ? 2 : status;
+  }
 
   // CLI11 has checked the name already.
   const explore::StoreSelection stores = *explore::parse_stores(store);
   explore::Interpreter interpreter(stores, limits);
 
-  std::ifstream file;
+  const std::string source = script.empty() ? "standard input" : script;
+  const auto cannot_read = [&](int error) {
+    std::cout.flush();
+    std::cerr << "deque-explore: cannot read " << source << ": "
+              << std::strerror(error) << "\n";
+    return 2;
+  };
+  FdCloser file;
   if (!script.empty()) {
-    file.open(script);
-    if (!file) {
-      std::cerr << "deque-explore: cannot read " << script << "\n";
-      return 2;
+    file.fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) {
+      return cannot_read(errno);
     }
   }
-  std::istream& in = script.empty() ? std::cin : file;
+  ScriptReader in(script.empty() ? STDIN_FILENO : file.fd);
   const bool interactive = script.empty() && !json && isatty(STDIN_FILENO) != 0;
 
   std::unique_ptr<explore::JsonTrace> trace;
@@ -267,7 +330,11 @@ int run(int argc, char** argv) {
         std::cout << "\n";
         break;
       }
-    } else if (!read_line(in, line)) {
+    } else if (const ScriptReader::Got got = in.next(line);
+               got != ScriptReader::Got::kLine) {
+      if (got == ScriptReader::Got::kError) {
+        return cannot_read(in.error());
+      }
       break;
     }
     ++line_no;

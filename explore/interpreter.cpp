@@ -1,9 +1,10 @@
 // The interpreter's orchestration: a line is parsed, its command looked up
-// in the command table, planned and costed on the cost model, checked
-// against the caps and the script's budget, and only then run, one
-// operation at a time, on each real store. The parts live in
-// explore/internal/: the command table, parsing, planning, the queue's cost
-// model, the store sessions, narration and demo recording.
+// in the command table and planned, checked by its size against the
+// script's budget of operations, costed on the cost model, checked against
+// the caps and the budget of copies, and only then run, one operation at a
+// time, on each real store. The parts live in explore/internal/: the
+// command table, parsing, planning, the queue's cost model, the store
+// sessions, narration and demo recording.
 
 #include "explore/interpreter.h"
 
@@ -94,15 +95,24 @@ struct Interpreter::Impl {
   std::uint64_t spent_operations = 0;
   std::uint64_t spent_copies = 0;
 
-  // Refuses a command that would take the script past its budget; else
-  // spends it.
-  Checked spend(std::uint64_t operations, std::uint64_t copies) {
+  // Refuses a command of `operations` that would take the script past its
+  // budget of operations.
+  Checked check_operations(std::uint64_t operations) const {
     if (operations > limits.max_script_operations - spent_operations) {
       return Refusal{"the script's budget of " +
                      str(limits.max_script_operations) +
                      " operations (--max-script-operations) would run out: " +
                      str(spent_operations) + " spent, this command needs " +
                      str(operations) + " more"};
+    }
+    return kPassed;
+  }
+
+  // Refuses a command that would take the script past its budget; else
+  // spends it.
+  Checked spend(std::uint64_t operations, std::uint64_t copies) {
+    if (Checked budget = check_operations(operations); !budget) {
+      return budget;
     }
     if (on_queue() && copies > limits.max_script_copies - spent_copies) {
       return Refusal{"the script's budget of " + str(limits.max_script_copies) +
@@ -204,6 +214,13 @@ struct Interpreter::Impl {
       }
       plan = *planned;
       operations = plan->count;
+    }
+    // Decided from the command's size alone, before a plan is costed
+    // operation by operation: a refused command costs next to nothing.
+    if (Checked budget = check_operations(operations); !budget) {
+      return budget;
+    }
+    if (plan) {
       // Summed step by step: a reset starts the model's own count again.
       for (std::uint64_t i = 0; i < plan->count; ++i) {
         copies += detail::apply_to_shape(trial, plan->nth(i));

@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"push_back 1..3", "pop_back 4",
                 "pop_back 4: the deque holds 3 elements, fewer than 4; "
                 "nothing was removed"},
+        Refused{"push_back 1", "pop_front 2",
+                "pop_front 2: the deque holds 1 element, fewer than 2; "
+                "nothing was removed"},
         Refused{"push_back 1..3", "pop_front 0",
                 "pop_front 0: the count must be at least 1"},
         Refused{"push_back 1", "demo",
@@ -258,14 +261,33 @@ TEST(ExploreRefusalTest, TheScriptsBudgetRunsOutAtTheLineThatPassesIt) {
             "needs 350 more");
 }
 
+// The budget of operations is decided from the command's size, before the
+// command is costed on the cost model: a command that the copy cap would
+// also refuse is refused by the budget.
+TEST(ExploreRefusalTest, TheOperationsBudgetIsDecidedBeforeTheCosting) {
+  Limits budget{1000, 19};
+  budget.max_script_operations = 105;
+  Interpreter interpreter(stores("queue"), budget);
+  run(interpreter, "push_back 0..99");
+  Recorder recorder;
+  // 20 block copies, more than --max-copies, and 10 operations, more than
+  // the 5 left.
+  EXPECT_EQ(interpreter.run_line("push_front 0..9", 2, recorder).error,
+            "push_front 0..9: the script's budget of 105 operations "
+            "(--max-script-operations) would run out: 100 spent, this "
+            "command needs 10 more");
+  EXPECT_EQ(interpreter.size(), 100u);
+}
+
 TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
   Interpreter interpreter(stores("both"), Limits{});
   const Recorder recorded =
       run_recorded(interpreter,
                    "push_front -8..-1   # as the demonstration does\n"
-                   "\n# nothing here\npop_back 3");
+                   "\n# nothing here\npop_back 3\n"
+                   "reset\npush_back 3..0\npush_front 3..0\nprint");
   const std::vector<Step>& steps = recorded.steps;
-  ASSERT_EQ(steps.size(), 11u);
+  ASSERT_EQ(steps.size(), 21u);
   EXPECT_EQ(steps[0].operation, "push_front -8");
   EXPECT_EQ(steps[7].operation, "push_front -1");
   EXPECT_EQ(steps[7].command, "push_front -8..-1");
@@ -279,6 +301,16 @@ TEST(ExploreTest, OneStepPerOperationInLoopOrder) {
   EXPECT_EQ(on(steps[0], "queue").note,
             "head_pos was 0, so a block is added before the first; head_pos "
             "becomes 9");
+  // A descending range too runs in loop order, its first value first.
+  std::vector<std::string> descending;
+  for (std::size_t i = 12; i < 20; ++i) {
+    descending.push_back(steps[i].operation);
+  }
+  EXPECT_EQ(descending, (std::vector<std::string>{
+                            "push_back 3", "push_back 2", "push_back 1",
+                            "push_back 0", "push_front 3", "push_front 2",
+                            "push_front 1", "push_front 0"}));
+  EXPECT_EQ(on(steps.back(), "list").output, "0  1  2  3  \n3  2  1  0  \n");
 }
 
 TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
@@ -491,6 +523,21 @@ TEST(ExploreTest, CommandsAreEchoedAsPrintableAsciiOnly) {
       interpreter.run_line("push\x1b[2J_back 1", 1, recorder);
   EXPECT_EQ(result.error.find('\x1b'), std::string::npos);
   EXPECT_EQ(recorder.steps.at(0).command, "push?[2J_back 1");
+  // Each byte outside printable ASCII, a control byte or one of a UTF-8
+  // character, is one '?', in the echo and in the reason alike.
+  for (const auto& [line, error] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"push_back 1\xc3\xa9", "push_back 1??: \"1??\" is not a number"},
+           {"push_front \x01\x7f"
+            "2",
+            "push_front ??2: \"??2\" is not a number"},
+           {"\xe2\x80\x94size",
+            "???size: unknown command \"???size\"; type help for the "
+            "commands"}}) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(interpreter.run_line(line, 3, recorder).error, error);
+    EXPECT_EQ(recorder.steps.back().command, error.substr(0, error.find(':')));
+  }
   const std::string too_long(explore::kMaxLineLength + 1, 'x');
   EXPECT_FALSE(interpreter.run_line(too_long, 2, recorder).ok);
 }
@@ -645,7 +692,8 @@ TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
 
 // Output that cannot be written is never lost in silence, in any mode.
 TEST(ExploreProgramTest, AFailedWriteIsReportedAndFails) {
-  for (const char* mode : {"--color=never", "--quiet", "--json"}) {
+  for (const char* mode :
+       {"--color=never", "--quiet", "--json", "--help", "--version"}) {
     SCOPED_TRACE(mode);
     const ProgramRun run =
         run_program(DEQUE_EXPLORE, {mode}, "size\n", "/dev/full");
@@ -653,6 +701,42 @@ TEST(ExploreProgramTest, AFailedWriteIsReportedAndFails) {
     EXPECT_EQ(run.err,
               "deque-explore: cannot write to standard output: No space left "
               "on device\n");
+  }
+}
+
+// Nor is a script that cannot be read taken for an empty one, whether it is
+// named or comes on standard input.
+TEST(ExploreProgramTest, AFailedReadIsReportedAndFails) {
+  struct Unreadable {
+    const char* script;      // as the argument
+    const char* stdin_from;  // or as standard input
+    const char* err;
+  };
+  for (const Unreadable& bad : {
+           Unreadable{"/proc/self/mem", "",
+                      "deque-explore: cannot read /proc/self/mem: "
+                      "Input/output error\n"},
+           // This test's own memory, unmapped at address 0.
+           Unreadable{"", "/proc/self/mem",
+                      "deque-explore: cannot read standard input: "
+                      "Input/output error\n"},
+           Unreadable{"", "/",
+                      "deque-explore: cannot read standard input: Is a "
+                      "directory\n"},
+       }) {
+    for (const char* mode : {"--color=never", "--json"}) {
+      SCOPED_TRACE(std::string(mode) + " " + bad.script + " < " +
+                   bad.stdin_from);
+      std::vector<std::string> args = {mode};
+      if (*bad.script != '\0') {
+        args.emplace_back(bad.script);
+      }
+      const ProgramRun run =
+          run_program(DEQUE_EXPLORE, args, "", "", bad.stdin_from);
+      EXPECT_EQ(run.err, bad.err);
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 2);
+    }
   }
 }
 

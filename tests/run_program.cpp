@@ -49,8 +49,14 @@ class TempFile {
 
 ProgramRun run_program(const std::string& path,
                        const std::vector<std::string>& args,
-                       const std::string& input, const std::string& stdout_to) {
+                       const std::string& input, const std::string& stdout_to,
+                       const std::string& stdin_from) {
   TempFile in(input);
+  const int in_fd =
+      stdin_from.empty() ? in.fd() : open(stdin_from.c_str(), O_RDONLY);
+  if (in_fd < 0) {
+    throw std::runtime_error("cannot open " + stdin_from);
+  }
   TempFile out("");
   TempFile err("");
   std::vector<std::string> storage = {path};
@@ -69,12 +75,15 @@ ProgramRun run_program(const std::string& path,
   if (child == 0) {
     const int out_fd =
         stdout_to.empty() ? out.fd() : open(stdout_to.c_str(), O_WRONLY);
-    if (out_fd < 0 || dup2(in.fd(), STDIN_FILENO) < 0 ||
+    if (out_fd < 0 || dup2(in_fd, STDIN_FILENO) < 0 ||
         dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err.fd(), STDERR_FILENO) < 0) {
       _exit(126);
     }
     execv(path.c_str(), argv.data());
     _exit(127);
+  }
+  if (in_fd != in.fd()) {
+    close(in_fd);
   }
   int raw = 0;
   if (waitpid(child, &raw, 0) != child) {

@@ -17,11 +17,14 @@ struct ProgramRun {
 
 // Runs `path` with `args`, feeding it `input` on standard input. The
 // environment is inherited; no shell is involved. With `stdout_to` (a file
-// such as /dev/full), standard output goes there instead of into `out`.
+// such as /dev/full), standard output goes there instead of into `out`. With
+// `stdin_from`, standard input is that file instead of `input`, opened by
+// this process (so /proc/self/mem is this live process's memory).
 ProgramRun run_program(const std::string& path,
                        const std::vector<std::string>& args = {},
                        const std::string& input = "",
-                       const std::string& stdout_to = "");
+                       const std::string& stdout_to = "",
+                       const std::string& stdin_from = "");
 
 }  // namespace deque_test
 
