@@ -663,11 +663,10 @@ TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
   const std::string readme =
       read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../README.md");
   const std::string marker = "$ printf '";
-  const std::size_t command = readme.find(marker);
-  ASSERT_NE(command, std::string::npos);
-  const std::size_t script_end =
-      readme.find("' | deque-explore --json", command);
+  const std::size_t script_end = readme.find("' | deque-explore --json");
   ASSERT_NE(script_end, std::string::npos);
+  const std::size_t command = readme.rfind(marker, script_end);
+  ASSERT_NE(command, std::string::npos);
   std::string script = readme.substr(command + marker.size(),
                                      script_end - command - marker.size());
   for (std::size_t at = script.find("\\n"); at != std::string::npos;
