@@ -158,10 +158,10 @@ void start_line_editor() {
 }
 
 // One line typed at the prompt, or nothing at the end of the session:
-// Ctrl-D on an empty line, or Ctrl-C twice with no line entered between.
-// Ctrl-C once abandons the line being typed.
+// Ctrl-D on an empty line. Ctrl-C only ever abandons the line being typed,
+// however often it is pressed: a session ends when it is asked to, so that
+// the deque is never lost to a key pressed once too often.
 bool prompt_line(std::string& line) {
-  bool interrupted_before = false;
   for (;;) {
     interrupted = 0;
     char* typed = readline("deque> ");
@@ -173,12 +173,7 @@ bool prompt_line(std::string& line) {
     if (!was_interrupted) {
       return typed != nullptr;
     }
-    if (interrupted_before) {
-      std::cout << "\n";
-      return false;
-    }
-    std::cout << "\n(line abandoned; Ctrl-C again or Ctrl-D to leave)\n";
-    interrupted_before = true;
+    std::cout << "\n(line abandoned; Ctrl-D on an empty line or quit leaves)\n";
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # deque-explore on a real terminal, driven through tmux: the hint and prompt,
-# one command drawn in colour, one error, NO_COLOR respected, quit, Ctrl-C,
-# the history and completion.
+# one command drawn in colour, one error, NO_COLOR respected, quit, Ctrl-C
+# and Ctrl-D, the history and completion.
 # Usage: explore_interactive.sh PATH-TO-deque-explore
 set -euo pipefail
 explore=$1
@@ -50,8 +50,9 @@ wait_for_end() { # session, what should have ended it
 }
 wait_for_end colour quit
 
-# Ctrl-C abandons the line being typed and the session goes on; a refused
-# line stays out of the history; Tab completes a command; Ctrl-C twice ends.
+# Ctrl-C abandons the line being typed and the session goes on, however
+# often it is pressed; a refused line stays out of the history; Tab
+# completes a command; only Ctrl-D on an empty line ends the session.
 run_session keys "TERM=xterm-256color NO_COLOR=1"
 tmux_ send-keys -t keys "pop_front 9" Enter
 wait_for keys "fewer than 9"
@@ -65,8 +66,13 @@ wait_for keys "rule: len is 3"
 tmux_ send-keys -t keys Up Up Enter
 wait_for keys "len 6* (was 3)"
 tmux_ send-keys -t keys C-c
+tmux_ send-keys -t keys "pop_"
 tmux_ send-keys -t keys C-c
-wait_for_end keys "Ctrl-C twice"
+tmux_ send-keys -t keys C-c
+tmux_ send-keys -t keys "print" Enter
+wait_for keys "1  2  3  1  2  3"
+tmux_ send-keys -t keys C-d
+wait_for_end keys "Ctrl-D on an empty line"
 
 run_session plain "TERM=xterm-256color NO_COLOR=1"
 if tmux_ capture-pane -p -e -t plain | grep -qF "$highlight"; then
