@@ -2,6 +2,7 @@
 // watch their blocks, counters and costs, step by step.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -193,6 +194,16 @@ bool output_lost() {
   return true;
 }
 
+// The terminal's width in columns, or 0 when standard output is none.
+std::size_t terminal_width() {
+  struct winsize size {};
+  if (isatty(STDOUT_FILENO) == 0 ||
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    return 0;
+  }
+  return size.ws_col;
+}
+
 bool colour_wanted(const std::string& when) {
   if (when != "auto") {
     return when == "always";
@@ -240,9 +251,22 @@ int run(int argc, char** argv) {
       "--quiet", quiet,
       "Print only what the commands print: values read, printer output and "
       "errors");
-  app.add_flag("--json", json,
-               "Write every step as one JSON document to standard output")
-      ->excludes(quiet_flag);
+  auto* json_flag =
+      app.add_flag("--json", json,
+                   "Write every step as one JSON document to standard output")
+          ->excludes(quiet_flag);
+  bool each = false;
+  app.add_flag("--each", each,
+               "Draw every operation of a command as its own picture, with "
+               "the slot it read, the value a pop removed and the links "
+               "walked or blocks rotated")
+      ->excludes(quiet_flag)
+      ->excludes(json_flag);
+  std::size_t width = terminal_width();
+  app.add_option("--width", width,
+                 "Wrap rule lines at this many columns (0: never; default: "
+                 "the terminal's width, or 0 when not a terminal)")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{10000}));
   app.add_option("--color", colour, "Colour the changes")
       ->check(CLI::IsMember({"auto", "always", "never"}))
       ->capture_default_str();
@@ -303,8 +327,8 @@ int run(int argc, char** argv) {
     sink = trace.get();
   } else {
     view = std::make_unique<explore::TextView>(
-        std::cout,
-        explore::ViewOptions{colour_wanted(colour), quiet, !interactive});
+        std::cout, explore::ViewOptions{colour_wanted(colour), quiet,
+                                        !interactive, each, width});
     sink = view.get();
   }
 

@@ -43,6 +43,10 @@ struct Event {
   EventKind kind = EventKind::kSlotRead;
   BlockId block = 0;
   BlockId to = 0;
+  // The block's number when it happened, for slots read, written and
+  // emptied and for links (the block followed from). A face that names
+  // blocks by number needs it once the block has gone.
+  std::uint32_t number = 0;
   std::uint32_t slot = 0;
   int value = 0;
   block_deque::End end = block_deque::End::kFirst;

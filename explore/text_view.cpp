@@ -8,6 +8,7 @@ namespace explore {
 namespace {
 
 constexpr const char* kHighlight = "\033[1;33m";  // bold yellow
+constexpr const char* kRead = "\033[1;36m";       // bold cyan
 constexpr const char* kPlain = "\033[0m";
 
 std::string count(std::uint64_t n, const char* one, const char* many) {
@@ -24,10 +25,37 @@ std::string number_width(std::uint32_t value, std::size_t width) {
 
 void TextView::Summary::add(const StoreStep& step) {
   for (const Event& e : step.events) {
-    if (e.kind == EventKind::kSlotWritten) {
-      written.insert({e.block, e.slot});
-    } else if (e.kind == EventKind::kBlockAdded) {
-      added.insert(e.block);
+    switch (e.kind) {
+      case EventKind::kSlotWritten:
+        written.insert({e.block, e.slot});
+        break;
+      case EventKind::kSlotRead:
+        read.insert({e.block, e.slot});
+        break;
+      case EventKind::kValueRemoved:
+        removed.push_back(e);
+        break;
+      case EventKind::kBlockAdded:
+        added.insert(e.block);
+        break;
+      case EventKind::kLinkFollowed:
+        if (walk.empty()) {
+          walk.push_back(e.number);
+        }
+        walk.push_back(e.number + 1);
+        break;
+      case EventKind::kMovedOut:
+        ++moved_out;
+        break;
+      case EventKind::kRenumbered:
+        renumbered += e.shift;
+        break;
+      case EventKind::kTally:
+        links_left_out += e.tallied == EventKind::kLinkFollowed ? e.count : 0;
+        moved_out += e.tallied == EventKind::kMovedOut ? e.count : 0;
+        break;
+      default:
+        break;
     }
   }
   for (const block_deque::CounterField& field : block_deque::kCounterFields) {
@@ -72,6 +100,17 @@ void TextView::step(const Step& step) {
   stores_.resize(step.stores.size());
   for (std::size_t i = 0; i < step.stores.size(); ++i) {
     stores_[i].add(step.stores[i]);
+  }
+  if (options_.each) {
+    if (options_.echo && steps_ == 1) {
+      out_ << "> " << command_ << "\n";
+    }
+    out_ << "-- " << step.operation << "\n";
+    for (const Summary& store : stores_) {
+      draw(store);
+    }
+    out_ << "\n";
+    stores_.clear();
   }
 }
 
@@ -158,7 +197,19 @@ void TextView::draw(const Summary& s) const {
       } else {
         value << ".";
       }
-      out_ << " " << mark(value.str(), s.written.count({b.id, slot}) != 0);
+      if (options_.each && s.read.count({b.id, slot}) != 0) {
+        out_ << " "
+             << (options_.colour ? kRead + value.str() + kPlain
+                                 : value.str() + "@");
+        continue;
+      }
+      const bool emptied =
+          options_.each &&
+          std::any_of(s.removed.begin(), s.removed.end(), [&](const Event& e) {
+            return e.block == b.id && e.slot == slot;
+          });
+      out_ << " "
+           << mark(value.str(), s.written.count({b.id, slot}) != 0 || emptied);
     }
     out_ << "]";
     if (s.added.count(b.id) != 0) {
@@ -200,16 +251,80 @@ void TextView::draw(const Summary& s) const {
     }
     out_ << (&field == &block_deque::kCounterFields.back() ? "" : " ");
   }
-  out_ << "\n  cost: " << count(s.cost.blocks_walked, "block", "blocks")
+  out_ << "\n";
+  if (options_.each) {
+    draw_work(s);
+  }
+  out_ << "  cost: " << count(s.cost.blocks_walked, "block", "blocks")
        << " walked, "
        << count(s.cost.block_copies, "block copy", "block copies") << ", "
        << count(s.cost.blocks_added, "block", "blocks") << " added, "
        << s.cost.blocks_discarded << " discarded\n";
-  out_ << "  rule: " << last.note << "\n";
+  draw_rule(last.note);
+}
+
+// What the store did to reach a block, and what a pop took out, as far as
+// text shows it.
+void TextView::draw_work(const Summary& s) const {
+  for (const Event& e : s.removed) {
+    out_ << "  removed: " << e.value << ", from block " << e.number << ", slot "
+         << e.slot << "\n";
+  }
+  if (!s.walk.empty()) {
+    out_ << "  walked: block";
+    const char* sep = " ";
+    for (std::uint32_t k : s.walk) {
+      out_ << sep << k;
+      sep = " -> ";
+    }
+    if (s.links_left_out > 0) {
+      out_ << " -> ... (" << count(s.links_left_out, "link", "links")
+           << " more)";
+    }
+    out_ << "\n";
+  }
+  if (s.renumbered != 0) {
+    const std::uint64_t by = static_cast<std::uint64_t>(
+        s.renumbered < 0 ? -s.renumbered : s.renumbered);
+    out_ << "  renumbered: every other block's number is " << by
+         << (s.renumbered > 0 ? " more" : " less") << " than before\n";
+  }
+  if (s.moved_out > 0) {
+    out_ << "  rotated: " << count(s.moved_out, "block", "blocks")
+         << " out to the scratch queue and back, "
+         << count(s.cost.block_copies, "block copy", "block copies") << "\n";
+  }
+}
+
+// "  rule: " and the sentence, wrapped at spaces to the width asked for,
+// later lines under the sentence's first word.
+void TextView::draw_rule(const std::string& note) const {
+  const std::string lead = "  rule: ";
+  if (options_.width <= lead.size() + 10) {
+    out_ << lead << note << "\n";
+    return;
+  }
+  const std::size_t room = options_.width - lead.size();
+  std::string line;
+  std::istringstream words(note);
+  bool first = true;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      out_ << (first ? lead : std::string(lead.size(), ' ')) << line << "\n";
+      first = false;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  out_ << (first ? lead : std::string(lead.size(), ' ')) << line << "\n";
 }
 
 void TextView::end_command() {
-  if (!options_.quiet && steps_ > 0) {
+  if (options_.each) {
+    if (!options_.colour && steps_ > 0) {
+      out_ << "(* marks what changed, @ the slot read)\n\n";
+    }
+  } else if (!options_.quiet && steps_ > 0) {
     if (options_.echo) {
       out_ << "> " << command_ << "\n";
     }

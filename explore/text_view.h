@@ -8,6 +8,7 @@
 #ifndef EXPLORE_TEXT_VIEW_H
 #define EXPLORE_TEXT_VIEW_H
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -27,6 +28,12 @@ struct ViewOptions {
   bool quiet = false;
   // Shows each command before its picture, for output read after the fact.
   bool echo = false;
+  // Draws every operation of a command as its own picture, with the slot
+  // it read, the value a pop removed, the links walked or the blocks
+  // rotated.
+  bool each = false;
+  // Wraps rule lines at word boundaries to this many columns; 0: never.
+  std::size_t width = 0;
 };
 
 class TextView : public StepSink {
@@ -44,6 +51,12 @@ class TextView : public StepSink {
     StoreStep last;
     StepCost cost;
     std::set<std::pair<BlockId, std::uint32_t>> written;
+    std::set<std::pair<BlockId, std::uint32_t>> read;
+    std::vector<Event> removed;
+    std::vector<std::uint32_t> walk;  // block numbers, from the first
+    std::uint64_t links_left_out = 0;
+    std::uint64_t moved_out = 0;
+    std::int64_t renumbered = 0;  // how far the other blocks' numbers moved
     std::set<BlockId> added;
     std::vector<std::pair<std::string, std::uint32_t>> counters;  // was
     std::string output;
@@ -51,6 +64,8 @@ class TextView : public StepSink {
   };
 
   void draw(const Summary& s) const;
+  void draw_work(const Summary& s) const;
+  void draw_rule(const std::string& note) const;
   std::string mark(const std::string& text, bool changed) const;
 
   std::ostream& out_;

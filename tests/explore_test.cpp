@@ -604,6 +604,7 @@ std::string explore_data(const std::string& name) {
 struct Golden {
   const char* script;
   int status;
+  std::vector<std::string> options;
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.script; }
@@ -612,18 +613,21 @@ class ExploreGoldenTest : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
   const std::string name = GetParam().script;
-  const ProgramRun run = run_program(
-      DEQUE_EXPLORE, {"--color=never", explore_data(name + ".script")});
+  std::vector<std::string> args = GetParam().options;
+  args.emplace_back("--color=never");
+  args.push_back(explore_data(name + ".script"));
+  const ProgramRun run = run_program(DEQUE_EXPLORE, args);
   EXPECT_EQ(run.out, read_file(explore_data(name + ".txt")));
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ExploreGoldenTest,
-                         ::testing::Values(Golden{"every-command", 0},
-                                           Golden{"demo", 0},
-                                           Golden{"long-deque", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ExploreGoldenTest,
+    ::testing::Values(Golden{"every-command", 0, {}}, Golden{"demo", 0, {}},
+                      Golden{"long-deque", 0, {}},
+                      Golden{"each", 0, {"--each", "--width=60"}}));
 
 TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
   for (const char* store : {"list", "queue"}) {

@@ -52,6 +52,7 @@ class Recorder : public block_deque::BlockListener {
     Event e;
     e.kind = kind;
     e.block = order_.at(k);
+    e.number = k;
     e.slot = slot;
     e.value = value;
     events_.push_back(e);
@@ -120,6 +121,7 @@ class Recorder : public block_deque::BlockListener {
     e.kind = EventKind::kLinkFollowed;
     e.block = order_.at(from);
     e.to = order_.at(from + 1);
+    e.number = from;
     events_.push_back(e);
   }
   void block_moved(block_deque::Side from) override {
