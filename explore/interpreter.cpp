@@ -282,7 +282,7 @@ struct Interpreter::Impl {
   }
 };
 
-Interpreter::Interpreter(StoreSelection stores, Limits limits)
+Interpreter::Interpreter(const StoreSelection& stores, Limits limits)
     : impl_(std::make_unique<Impl>(stores, limits)) {}
 
 Interpreter::~Interpreter() = default;

@@ -49,7 +49,7 @@ struct LineResult {
 class Interpreter {
  public:
   // REQUIRES: stores is not empty.
-  Interpreter(StoreSelection stores, Limits limits);
+  Interpreter(const StoreSelection& stores, Limits limits);
   ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
