@@ -6,7 +6,7 @@
 set -euo pipefail
 explore=$1
 command -v tmux >/dev/null ||
-  { echo "tmux is missing: apt-get install tmux" >&2; exit 1; }
+  { echo "tmux is missing: install it with script/bootstrap test" >&2; exit 1; }
 
 socket="deque-explore-test-$$"
 tmux_() { tmux -L "$socket" "$@"; }

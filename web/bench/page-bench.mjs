@@ -4,7 +4,7 @@
 // handled and laid out), and the main thread's longest stall while the
 // engine runs, for the demonstration and for longer scripts. A benchmark,
 // not a test: it prints numbers.
-// Usage: node web/bench/page-bench.mjs   (after npm ci)
+// Usage: node web/bench/page-bench.mjs   (after script/bootstrap test)
 import { statSync } from 'node:fs';
 import { PAGE, PAGE_URL, launch } from '../tests/browser.mjs';
 

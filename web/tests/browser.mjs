@@ -8,7 +8,7 @@ let chromium;
 try {
   ({ chromium } = await import('playwright-core'));
 } catch {
-  throw new Error('playwright-core is missing: run npm ci in the project folder');
+  throw new Error('playwright-core is missing: install it with script/bootstrap test');
 }
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -18,7 +18,7 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export async function launch() {
   if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: apt-get install chromium`);
+    throw new Error(`${CHROMIUM} is missing: install chromium with script/bootstrap test`);
   }
   // Chromium's own background traffic is switched off: this machine has no
   // network, and the page must need none.
