@@ -48,6 +48,8 @@ std::string str(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
+std::string demonstration_script() { return detail::demonstration_script(); }
+
 bool run_script(std::string_view script, Interpreter& interpreter,
                 StepSink& sink, const AfterLine& after_line) {
   bool ok = true;
@@ -270,15 +272,16 @@ struct Interpreter::Impl {
   }
 
   void run_demo(int line_no, const std::string& command, StepSink& sink) {
-    record_demonstration(
-        sessions, [&](const Operation& op, std::vector<StoreStep>&& stores) {
-          Step step;
-          step.line = line_no;
-          step.command = command;
-          step.operation = describe(op);
-          step.stores = std::move(stores);
-          sink.step(step);
-        });
+    record_demonstration(sessions, [&](const Operation& op, const char* stage,
+                                       std::vector<StoreStep>&& stores) {
+      Step step;
+      step.line = line_no;
+      step.command = command;
+      step.stage = stage;
+      step.operation = describe(op);
+      step.stores = std::move(stores);
+      sink.step(step);
+    });
   }
 };
 

@@ -28,6 +28,9 @@ namespace explore {
 std::vector<std::string_view> command_names();
 // The text `help` prints.
 std::string_view help_text();
+// The demonstration as a script of commands that run the same operations
+// as `demo`, each stage under a comment with its name.
+std::string demonstration_script();
 
 class StepSink {
  public:

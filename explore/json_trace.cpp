@@ -240,6 +240,12 @@ std::string TraceWriter::step(const Step& step) {
     j.key("command").string(step.command);
     last_line_ = step.line;
   }
+  if (step.stage != last_stage_) {
+    if (!step.stage.empty()) {
+      j.key("stage").string(step.stage);
+    }
+    last_stage_ = step.stage;
+  }
   if (!step.error.empty()) {
     j.key("error").string(step.error);
   } else {

@@ -47,6 +47,7 @@ class TraceWriter {
  private:
   StoreSelection stores_;
   int last_line_ = 0;
+  std::string last_stage_;
   std::uint64_t since_checkpoint_ = 0;
   std::unordered_map<std::string, std::uint64_t> notes_;
 };

@@ -151,6 +151,10 @@ struct Step {
   std::string command;    // the line's command, comment and blanks removed
   std::string operation;  // "push_back 14"; empty when the command failed
   std::string error;      // why the command was refused; then nothing changed
+  // For the steps of `demo`: the name of the demonstration's stage the step
+  // belongs to (its operations that lead to the stage, and the reads and
+  // prints that show it).
+  std::string stage;
   // Every store the session runs, in the order of the store table (as it
   // was, with no events, for a refused command).
   std::vector<StoreStep> stores;

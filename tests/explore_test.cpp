@@ -374,6 +374,35 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
   EXPECT_EQ(interpreter.size(), 0u);
 }
 
+// The demonstration as a script: pinned line by line, and run, the same
+// operations as `demo`, stage by stage.
+TEST(ExploreTest, TheDemonstrationsScriptRunsItsOperations) {
+  EXPECT_EQ(
+      explore::demonstration_script(),
+      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/explore/demo-script.txt"));
+  Interpreter demo(stores("list"), Limits{});
+  Interpreter script(stores("list"), Limits{});
+  const std::vector<Step> by_demo = run(demo, "demo");
+  const std::vector<Step> by_script =
+      run(script, explore::demonstration_script());
+  ASSERT_EQ(by_demo.size(), by_script.size());
+  std::vector<std::string> stages;
+  for (std::size_t i = 0; i < by_demo.size(); ++i) {
+    EXPECT_EQ(by_demo[i].operation, by_script[i].operation) << i;
+    if (stages.empty() || stages.back() != by_demo[i].stage) {
+      stages.push_back(by_demo[i].stage);
+    }
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{
+                        "the initial fill", "the first five deleted",
+                        "the last one deleted", "twelve more from the front",
+                        "twelve more from the back", "refilled", "emptied",
+                        "refilled again", "emptied again"}));
+  // Each stage's first step is the one after its comment in the script.
+  EXPECT_EQ(by_demo.at(36).stage, "the initial fill");  // its print
+  EXPECT_EQ(by_demo.at(59).stage, "the first five deleted");
+}
+
 // What each step did, told as the events that happened, in order.
 std::string events_of(const StoreStep& s) {
   std::ostringstream text;

@@ -96,6 +96,12 @@ EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
   return result.c_str();
 }
 
+// The demonstration as a script of commands, for the page's editor.
+EMSCRIPTEN_KEEPALIVE const char* explore_demo_script() {
+  result = explore::demonstration_script();
+  return result.c_str();
+}
+
 // What `help` prints: the page's list of commands.
 EMSCRIPTEN_KEEPALIVE const char* explore_help() {
   result = std::string(explore::help_text());

@@ -8,7 +8,10 @@
 #ifndef EXPLORE_INTERNAL_DEMO_RECORDING_H
 #define EXPLORE_INTERNAL_DEMO_RECORDING_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -43,6 +46,56 @@ struct OperationCounter {
   }
 };
 
+// The script's stages in the order it reaches them, each with the name a
+// face shows. A stage's steps are the operations that lead to it and the
+// reads and prints that show it, up to the next operation that changes the
+// deque.
+struct StageName {
+  block_deque::Stage stage;
+  const char* name;
+};
+inline constexpr std::array<StageName, 9> kStages{{
+    {block_deque::Stage::kInitialFill, "the initial fill"},
+    {block_deque::Stage::kFirstFiveDeleted, "the first five deleted"},
+    {block_deque::Stage::kLastOneDeleted, "the last one deleted"},
+    {block_deque::Stage::kTwelveMoreFromFront, "twelve more from the front"},
+    {block_deque::Stage::kTwelveMoreFromBack, "twelve more from the back"},
+    {block_deque::Stage::kRefilled, "refilled"},
+    {block_deque::Stage::kEmptied, "emptied"},
+    {block_deque::Stage::kRefilledAgain, "refilled again"},
+    {block_deque::Stage::kEmptiedAgain, "emptied again"},
+}};
+
+// Which stage each operation of the script belongs to, told as they come.
+class StageTracker {
+ public:
+  // The stage of the next operation; `changes` when it changes the deque.
+  const char* next(bool changes) {
+    if (changes && reached_) {
+      ++at_;
+      reached_ = false;
+    }
+    return kStages.at(at_).name;
+  }
+  // The script says it has reached `stage`.
+  void reached(block_deque::Stage stage) {
+    // The stages come in the table's order, or the table is wrong.
+    if (kStages.at(at_).stage != stage) {
+      std::abort();
+    }
+    reached_ = true;
+  }
+
+ private:
+  std::size_t at_ = 0;
+  bool reached_ = false;
+};
+
+inline bool changes_the_deque(OpKind kind) {
+  return kind == OpKind::kPushFront || kind == OpKind::kPushBack ||
+         kind == OpKind::kPopFront || kind == OpKind::kPopBack;
+}
+
 // ---------------------------------------------------------------------------
 // The demonstration, run by the one existing script on a deque that records
 // each operation as a step on every session at once. The script writes its
@@ -53,8 +106,9 @@ struct OperationCounter {
 
 class DemoRecorder {
  public:
-  using HandOn =
-      std::function<void(const Operation&, std::vector<StoreStep>&&)>;
+  // The operation, the name of its stage, and its step on every store.
+  using HandOn = std::function<void(const Operation&, const char*,
+                                    std::vector<StoreStep>&&)>;
 
   DemoRecorder(const std::vector<std::unique_ptr<StoreSessionBase>>& sessions,
                HandOn hand_on)
@@ -76,6 +130,7 @@ class DemoRecorder {
   }
 
   std::ostringstream out;
+  StageTracker stages;
 
   // Hands on the last step, with the text written after it.
   void finish() {
@@ -100,13 +155,14 @@ class DemoRecorder {
     }
     carry_.clear();
     pending_op_ = op;
+    pending_stage_ = stages.next(changes_the_deque(op.kind));
     read_line_open_ = reads_a_value(op.kind);
     return sessions_.front()->last_read();
   }
 
   void hand_on_pending() {
     if (!pending_.empty()) {
-      hand_on_(pending_op_, std::move(pending_));
+      hand_on_(pending_op_, pending_stage_, std::move(pending_));
       pending_.clear();
     }
   }
@@ -133,6 +189,7 @@ class DemoRecorder {
   const std::vector<std::unique_ptr<StoreSessionBase>>& sessions_;
   HandOn hand_on_;
   Operation pending_op_;
+  const char* pending_stage_ = "";
   std::vector<StoreStep> pending_;
   std::string carry_;
   std::size_t consumed_ = 0;
@@ -143,9 +200,19 @@ inline void record_demonstration(
     const std::vector<std::unique_ptr<StoreSessionBase>>& sessions,
     const DemoRecorder::HandOn& hand_on) {
   DemoRecorder recorder(sessions, hand_on);
-  block_deque::run_demonstration(recorder, recorder.out);
+  block_deque::run_demonstration(
+      recorder, recorder.out,
+      [&](block_deque::Stage stage, const DemoRecorder& /*q*/) {
+        recorder.stages.reached(stage);
+      });
   recorder.finish();
 }
+
+// The demonstration as a script of commands that the interpreter accepts
+// and runs as the same operations: each stage under a comment with its
+// name, pushes of consecutive values as one range, pops at one end as one
+// count, and the transcript's labels as comments where they are written.
+std::string demonstration_script();
 
 }  // namespace explore::detail
 
