@@ -180,7 +180,9 @@ void TextView::draw(const Summary& s) const {
     out_ << "  (no blocks)\n";
   }
   std::uint32_t expected = 0;
-  for (const auto& [k, b] : blocks) {
+  for (const auto& numbered : blocks) {
+    const std::uint32_t k = numbered.first;
+    const BlockSnapshot& b = numbered.second;
     if (k != expected) {
       out_ << "  \xE2\x80\xA6 "
            << count(k - expected, "full block", "full blocks")
