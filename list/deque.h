@@ -37,27 +37,27 @@ class ListBlockStore {
 
   void add_first() {
     blocks.emplace_front();
-    tell_added(block_deque::End::kFirst);
+    told_.added(block_deque::End::kFirst);
   }
   void add_last() {
     blocks.emplace_back();
-    tell_added(block_deque::End::kLast);
+    told_.added(block_deque::End::kLast);
   }
   void drop_first() {
     blocks.pop_front();
-    tell_discarded(block_deque::End::kFirst);
+    told_.discarded(block_deque::End::kFirst);
   }
   void drop_last() {
     blocks.pop_back();
-    tell_discarded(block_deque::End::kLast);
+    told_.discarded(block_deque::End::kLast);
   }
   const DequeBlock& first() const { return blocks.front(); }
   const DequeBlock& last() const { return blocks.back(); }
   // Walks k nodes from the first block. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const {
-    if (listener_ != nullptr) {
+    if (told_.listening()) {
       for (std::uint32_t from = 0; from < k; ++from) {
-        listener_->link_followed(from);
+        told_.listener().link_followed(from);
       }
     }
     return *std::next(blocks.begin(), static_cast<std::ptrdiff_t>(k));
@@ -67,26 +67,15 @@ class ListBlockStore {
   // Tells `listener` (or no one, when null) of every block added, discarded
   // or walked past from now on.
   void set_listener(block_deque::BlockListener* listener) {
-    listener_ = listener;
+    told_.set(listener);
   }
 
   const_iterator begin() const { return blocks.begin(); }
   const_iterator end() const { return blocks.end(); }
 
  private:
-  void tell_added(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_added(end);
-    }
-  }
-  void tell_discarded(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_discarded(end);
-    }
-  }
-
   std::list<DequeBlock> blocks;
-  block_deque::BlockListener* listener_ = nullptr;
+  block_deque::ListenerSlot told_;
 };
 
 using Deque = block_deque::BasicDeque<ListBlockStore>;

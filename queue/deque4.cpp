@@ -10,8 +10,8 @@ void QueueBlockStore::rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
     // A copy, not a move: the copy's allocation is the cost being shown.
     to.push(from.front());
     from.pop();
-    if (listener_ != nullptr) {
-      listener_->block_moved(side);
+    if (told_.listening()) {
+      told_.listener().block_moved(side);
     }
   }
 }
@@ -19,14 +19,14 @@ void QueueBlockStore::rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
 void QueueBlockStore::add_first() {
   if (blocks.empty()) {
     blocks.emplace();
-    tell_added(block_deque::End::kFirst);
+    told_.added(block_deque::End::kFirst);
     return;
   }
   BlockQueue scratch;
   const std::size_t n = blocks.size();
   rotate(blocks, scratch, n, block_deque::Side::kQueue);
   blocks.emplace();
-  tell_added(block_deque::End::kFirst);
+  told_.added(block_deque::End::kFirst);
   rotate(scratch, blocks, n, block_deque::Side::kScratch);
 }
 
@@ -34,13 +34,13 @@ void QueueBlockStore::drop_last() {
   const std::size_t n = blocks.size() - 1;
   if (n == 0) {
     blocks.pop();
-    tell_discarded(block_deque::End::kLast);
+    told_.discarded(block_deque::End::kLast);
     return;
   }
   BlockQueue scratch;
   rotate(blocks, scratch, n, block_deque::Side::kQueue);
   blocks.pop();
-  tell_discarded(block_deque::End::kLast);
+  told_.discarded(block_deque::End::kLast);
   rotate(scratch, blocks, n, block_deque::Side::kScratch);
 }
 

@@ -43,11 +43,11 @@ class QueueBlockStore {
   void add_first();
   void add_last() {
     blocks.emplace();
-    tell_added(block_deque::End::kLast);
+    told_.added(block_deque::End::kLast);
   }
   void drop_first() {
     blocks.pop();
-    tell_discarded(block_deque::End::kFirst);
+    told_.discarded(block_deque::End::kFirst);
   }
   void drop_last();
   const DequeBlock& first() const { return blocks.front(); }
@@ -65,7 +65,7 @@ class QueueBlockStore {
   // Tells `listener` (or no one, when null) of every block added, discarded
   // or copied in a rotation from now on.
   void set_listener(block_deque::BlockListener* listener) {
-    listener_ = listener;
+    told_.set(listener);
   }
 
  private:
@@ -79,23 +79,13 @@ class QueueBlockStore {
   // `side` says which of the two `from` is.
   void rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
               block_deque::Side side) const;
-  void tell_added(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_added(end);
-    }
-  }
-  void tell_discarded(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_discarded(end);
-    }
-  }
 
   // Reaching a block rearranges the queue but leaves the same values in the
   // same order, so it is allowed on a const deque: the queue is mutable. So
   // a const queue-backed deque is not safe to read from two threads at
   // once: every read beyond the first block rotates the queue.
   mutable BlockQueue blocks;
-  block_deque::BlockListener* listener_ = nullptr;
+  block_deque::ListenerSlot told_;
 };
 
 using Deque = block_deque::BasicDeque<QueueBlockStore>;

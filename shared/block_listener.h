@@ -46,6 +46,30 @@ class BlockListener {
                               std::uint32_t copied) = 0;
 };
 
+// What a store holds to tell a listener: the pointer, null by default, and
+// calls that do nothing without one.
+class ListenerSlot {
+ public:
+  void set(BlockListener* listener) { listener_ = listener; }
+  bool listening() const { return listener_ != nullptr; }
+
+  void added(End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_added(end);
+    }
+  }
+  void discarded(End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_discarded(end);
+    }
+  }
+  // REQUIRES: listening().
+  BlockListener& listener() const { return *listener_; }
+
+ private:
+  BlockListener* listener_ = nullptr;
+};
+
 }  // namespace block_deque
 
 #endif  // SHARED_BLOCK_LISTENER_H
