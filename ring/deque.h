@@ -11,7 +11,9 @@
 //     that "mod capacity" is a mask;
 //   - the size() slots from start onwards, wrapping, each own one block, in
 //     order, and every other slot is null;
-//   - start < capacity whenever capacity > 0.
+//   - start < capacity whenever capacity > 0;
+//   - two cached pointers name blocks 0 and size() - 1 (null without a
+//     block), so that the ends cost one load, as the list's do.
 //
 // A new end block takes the free slot next to its end. When no slot is free
 // the array doubles: the pointers are moved, in order, to slots 0 .. n - 1 of
@@ -74,6 +76,8 @@ class RingBlockStore {
     }
     start_ = (start_ + mask()) & mask();
     slots_[start_] = std::make_unique<DequeBlock>();
+    first_ = slots_[start_].get();
+    last_ = count_ == 0 ? first_ : last_;
     ++count_;
     tell_added(block_deque::End::kFirst);
   }
@@ -81,7 +85,10 @@ class RingBlockStore {
     if (count_ == capacity()) {
       grow();
     }
-    slots_[slot_of(count_)] = std::make_unique<DequeBlock>();
+    BlockPointer& slot = slots_[slot_of(count_)];
+    slot = std::make_unique<DequeBlock>();
+    last_ = slot.get();
+    first_ = count_ == 0 ? last_ : first_;
     ++count_;
     tell_added(block_deque::End::kLast);
   }
@@ -91,6 +98,7 @@ class RingBlockStore {
     slots_[start_].reset();
     start_ = (start_ + 1) & mask();
     --count_;
+    cache_ends();
     tell_discarded(block_deque::End::kFirst);
   }
   // REQUIRES: a block is held.
@@ -98,10 +106,11 @@ class RingBlockStore {
     assert(count_ > 0);
     --count_;
     slots_[slot_of(count_)].reset();
+    cache_ends();
     tell_discarded(block_deque::End::kLast);
   }
-  const DequeBlock& first() const { return *slots_[start_]; }
-  const DequeBlock& last() const { return *slots_[slot_of(count_ - 1)]; }
+  const DequeBlock& first() const { return *first_; }
+  const DequeBlock& last() const { return *last_; }
   // One index into the pointer array. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const { return *slots_[slot_of(k)]; }
   std::size_t size() const { return count_; }
@@ -133,6 +142,11 @@ class RingBlockStore {
   using BlockPointer = std::unique_ptr<DequeBlock>;
 
   std::uint32_t mask() const { return capacity() - 1; }
+  // Points first_ and last_ at the end blocks, or at none.
+  void cache_ends() {
+    first_ = count_ == 0 ? nullptr : slots_[start_].get();
+    last_ = count_ == 0 ? nullptr : slots_[slot_of(count_ - 1)].get();
+  }
   // Doubles the array (or makes the first one), moving the pointers in order
   // to its first slots.
   void grow();
@@ -152,6 +166,11 @@ class RingBlockStore {
   std::vector<BlockPointer> slots_;
   std::uint32_t start_ = 0;
   std::uint32_t count_ = 0;
+  // Blocks 0 and size() - 1, or null when no block is held: the engine
+  // reaches an end block on every element added, read or removed there, and
+  // these save it the index.
+  DequeBlock* first_ = nullptr;
+  DequeBlock* last_ = nullptr;
   block_deque::BlockListener* listener_ = nullptr;
 };
 
