@@ -116,7 +116,8 @@ class RingBlockStore {
   std::size_t size() const { return count_; }
 
   // Tells `listener` (or no one, when null) of every block added or
-  // discarded and every growth of the pointer array from now on.
+  // discarded and every growth of the pointer array from now on; making the
+  // first array is told as a growth from 0 to 1 slot, copying none.
   void set_listener(block_deque::BlockListener* listener) {
     listener_ = listener;
   }
