@@ -1,4 +1,4 @@
-// Costs of the two block stores side by side with std::deque<int> and with
+// Costs of the three block stores side by side with std::deque<int> and with
 // the design floor (a bare model of the list-backed design). Every family is
 // registered for each container it makes sense for; counters report heap
 // traffic per operation from a replaced global operator new.
@@ -16,6 +16,7 @@
 #include "instrument/allocation_counter.h"
 #include "list/deque.h"
 #include "queue/deque4.h"
+#include "ring/deque.h"
 
 namespace {
 
@@ -96,19 +97,25 @@ void BM_PushThenPop(benchmark::State& state) {
 }
 
 constexpr int kIndexBlocks = 256;
+constexpr int kIndexElements = 100000;
 
-// operator[] at slot 5 of block k of a deque of `blocks` full blocks.
+// operator[] at position num of a deque of n elements pushed at the back.
 template <class Q>
-void index_at_block(benchmark::State& state, int blocks, int k) {
+void index_at(benchmark::State& state, int n, int num) {
   Q q;
-  fill_back(q, blocks * 10);
-  const int num = k * 10 + 5;
+  fill_back(q, n);
   const auto used = allocation_counter::during([&] {
     for (auto _ : state) {
       benchmark::DoNotOptimize(at(q, num));
     }
   });
   report_allocations(state, used, 1.0);
+}
+
+// operator[] at slot 5 of block k of a deque of `blocks` full blocks.
+template <class Q>
+void index_at_block(benchmark::State& state, int blocks, int k) {
+  index_at<Q>(state, blocks * 10, k * 10 + 5);
 }
 
 // Block k varies in a deque of kIndexBlocks blocks.
@@ -123,6 +130,31 @@ template <class Q>
 void BM_IndexBySize(benchmark::State& state) {
   const auto blocks = static_cast<int>(state.range(0));
   index_at_block<Q>(state, blocks, 1);
+}
+
+// The position varies in a deque of kIndexElements elements.
+template <class Q>
+void BM_IndexByPosition(benchmark::State& state) {
+  index_at<Q>(state, kIndexElements, static_cast<int>(state.range(0)));
+}
+
+// Every position of a deque of kIndexElements elements read once, in order;
+// the values are summed, as a consumer would use them. Items are reads.
+template <class Q>
+void BM_IndexEveryPosition(benchmark::State& state) {
+  Q q;
+  fill_back(q, kIndexElements);
+  const auto used = allocation_counter::during([&] {
+    for (auto _ : state) {
+      long sum = 0;
+      for (int num = 0; num < kIndexElements; ++num) {
+        sum += at(q, num);
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * kIndexElements);
+  report_allocations(state, used, kIndexElements);
 }
 
 // Printing a deque of n elements to a stream that discards its output.
@@ -231,6 +263,24 @@ void register_end_operations(const std::string& name, std::int64_t fifo_max,
       ->Range(10, lifo_max);
 }
 
+// operator[] across a deque of kIndexElements elements: positions from the
+// first block to the last, and every position in turn. Only for containers
+// whose cost does not grow with the position (and the list at a few
+// positions, to show that it does).
+template <class Q>
+void register_positions(const std::string& name, bool every_position) {
+  benchmark::RegisterBenchmark(("IndexByPosition/" + name).c_str(),
+                               BM_IndexByPosition<Q>)
+      ->Arg(0)
+      ->Arg(15)
+      ->DenseRange(10000, kIndexElements - 1, 10000)
+      ->Arg(kIndexElements - 1);
+  if (every_position) {
+    benchmark::RegisterBenchmark(("IndexEveryPosition/" + name).c_str(),
+                                 BM_IndexEveryPosition<Q>);
+  }
+}
+
 // Indexing, printing and footprint, for the containers that print.
 template <class Q>
 void register_access(const std::string& name, std::int64_t print_max) {
@@ -261,9 +311,14 @@ int main(int argc, char** argv) {
   register_end_operations<FloorDeque>("Floor", 1000000, 1000000);
   register_end_operations<StdDeque>("StdDeque", 1000000, 1000000);
   register_end_operations<queue_backed::Deque>("Queue", 1000000, 10000);
+  register_end_operations<ring_backed::Deque>("Ring", 1000000, 1000000);
   register_access<list_backed::Deque>("List", 40960);
   register_access<StdDeque>("StdDeque", 40960);
   register_access<queue_backed::Deque>("Queue", 2560);
+  register_access<ring_backed::Deque>("Ring", 40960);
+  register_positions<ring_backed::Deque>("Ring", true);
+  register_positions<StdDeque>("StdDeque", true);
+  register_positions<list_backed::Deque>("List", false);
   benchmark::RegisterBenchmark("QueueCopies", BM_QueueCopies)
       ->DenseRange(0, 5)
       ->Iterations(1);

@@ -1,4 +1,4 @@
-// The storage-independent bookkeeping, run against both stores: counters at
+// The storage-independent bookkeeping, run against every store: counters at
 // the block edges, the demonstration's stage table, the position arithmetic
 // and the invariants between operations.
 
@@ -28,7 +28,7 @@ class BookkeepingTest : public ::testing::Test {
     EXPECT_EQ(contents(q), contents(model));
   }
 };
-TYPED_TEST_SUITE(BookkeepingTest, BothDeques, IndexNames);
+TYPED_TEST_SUITE(BookkeepingTest, AllDeques, IndexNames);
 
 TYPED_TEST(BookkeepingTest, NewDequeIsEmptyWithoutBlocks) {
   TypeParam q;
@@ -252,6 +252,57 @@ TYPED_TEST(BookkeepingTest, DemonstrationStages) {
     in_order.push_back(stage.first);
   }
   EXPECT_EQ(seen, in_order);
+}
+
+// Copies own their blocks, and a deque moved from or replaced takes new
+// elements again: the explorer resets with q = Deque(), and tests return
+// deques by value. 15 elements at the front and 25 at the back, so that the
+// first blocks are the most recently added (on the ring, they wrap around its
+// pointer array).
+TYPED_TEST(BookkeepingTest, CopiesOwnTheirBlocksAndMovedDequesAreReusable) {
+  std::deque<int> model;
+  TypeParam copy;
+  TypeParam assigned;
+  push_back(assigned, 5);  // blocks for the assignment to replace
+  {
+    TypeParam original;
+    for (int i = 1; i <= 15; ++i) {
+      push_front(original, -i);
+      model.push_front(-i);
+    }
+    for (int i = 1; i <= 25; ++i) {
+      push_back(original, i);
+      model.push_back(i);
+    }
+    copy = original;
+    assigned = original;
+    TypeParam changed = original;
+    changed[3] = 77;
+    changed.pop_front();
+    push_back(changed, 99);
+    this->expect_matches(original, model);
+    const TypeParam& same = assigned;
+    assigned = same;
+  }
+  // The original is gone: only the copies' own blocks remain.
+  this->expect_matches(copy, model);
+  this->expect_matches(assigned, model);
+
+  TypeParam moved = std::move(copy);
+  this->expect_matches(moved, model);
+  moved = std::move(assigned);
+  this->expect_matches(moved, model);
+  // Reusing the deques moved from is the point here.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
+  for (TypeParam* reused : {&copy, &assigned}) {
+    *reused = TypeParam();
+    EXPECT_EQ(reused->counters(), kNewDeque);
+    for (int i = 0; i < 21; ++i) {
+      push_front(*reused, i);
+    }
+    EXPECT_EQ(reused->counters(), (DequeCounters{21, 3, 9, 9}));
+    EXPECT_EQ(reused->back(), 0);
+  }
 }
 
 TYPED_TEST(BookkeepingTest, EndAccessorsAliasTheEndPositions) {

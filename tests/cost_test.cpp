@@ -1,6 +1,7 @@
 // Block copies and allocations, observed: every block copy of the queue store
 // allocates one ten-int array, so counting allocations of that size counts
-// block copies (and new blocks) without touching the product code. This
+// block copies (and new blocks) without touching the product code; a ring
+// block is ten ints too. This
 // binary links a replaced global operator new to do the counting.
 
 #include <gtest/gtest.h>
@@ -102,6 +103,40 @@ TEST(ListCostTest, EmptiedDequeHoldsNothing) {
     }
   });
   EXPECT_EQ(cycle.live_bytes, 0u);
+}
+
+// The ring allocates new blocks and pointer arrays, nothing else: reaching
+// any block allocates nothing, and growing allocates one array of pointers
+// and no block (a ring block is ten ints, so block_arrays counts blocks).
+// Emptied, it holds its last pointer array and no block.
+TEST(RingCostTest, AllocatesOnlyNewBlocksAndPointerArrays) {
+  using ring_backed::Deque;
+  EXPECT_EQ(allocation_counter::during([] { Deque q; }).allocations, 0u);
+  Deque q;
+  allocation_counter::Totals fill;
+  allocation_counter::Totals reads;
+  const auto cycle = allocation_counter::during([&] {
+    fill = allocation_counter::during([&] {
+      for (int i = 0; i < 1000; ++i) {
+        i % 2 == 0 ? push_back(q, i) : push_front(q, i);
+      }
+    });
+    reads = allocation_counter::during([&] {
+      long sum = 0;
+      for (int num = 0; num < 1000; ++num) {
+        sum += q[num];
+      }
+      EXPECT_EQ(sum, 999 * 1000 / 2);
+    });
+    while (!q.empty()) {
+      q.pop_front();
+    }
+  });
+  // 500 at each end: 50 blocks at each, in an array grown 0, 1, 2, ... 128.
+  EXPECT_EQ(fill.block_arrays, 100u);
+  EXPECT_EQ(fill.allocations, 100u + 8);
+  EXPECT_EQ(reads.allocations, 0u);
+  EXPECT_EQ(cycle.live_bytes, 128 * sizeof(void*));
 }
 
 }  // namespace

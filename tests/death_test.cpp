@@ -18,7 +18,7 @@ constexpr char kInRange[] = "num < len";
 
 template <class Deque>
 class PreconditionDeathTest : public ::testing::Test {};
-TYPED_TEST_SUITE(PreconditionDeathTest, BothDeques, IndexNames);
+TYPED_TEST_SUITE(PreconditionDeathTest, AllDeques, IndexNames);
 
 TYPED_TEST(PreconditionDeathTest, EndOperationsOnEmptyDeque) {
   TypeParam q;

@@ -15,6 +15,7 @@
 
 #include "list/deque.h"
 #include "queue/deque4.h"
+#include "ring/deque.h"
 #include "shared/demonstration.h"
 #include "tests/store_traits.h"
 
@@ -31,16 +32,19 @@ namespace deque_test {
 
 using block_deque::DequeCounters;
 
-// Every typed suite runs against both programs' deques, under short names
-// so that a test reads "BookkeepingTest.BlockEdgesFromEitherEnd<deque_test::
+// Every typed suite runs against every store's deque, under short names so
+// that a test reads "BookkeepingTest.BlockEdgesFromEitherEnd<deque_test::
 // List>" rather than naming the whole engine and store.
 struct List : list_backed::Deque {};
 struct Queue : queue_backed::Deque {};
+struct Ring : ring_backed::Deque {};
 template <>
 struct StoreTraits<List> : StoreTraits<list_backed::Deque> {};
 template <>
 struct StoreTraits<Queue> : StoreTraits<queue_backed::Deque> {};
-using BothDeques = ::testing::Types<List, Queue>;
+template <>
+struct StoreTraits<Ring> : StoreTraits<ring_backed::Deque> {};
+using AllDeques = ::testing::Types<List, Queue, Ring>;
 // Numbers the instantiations as GoogleTest does by default, so that CTest
 // names each test by its type; spelled out because the suite macro needs a
 // third argument to be warning-free under -Wpedantic.
@@ -56,6 +60,9 @@ inline std::ostream& operator<<(std::ostream& out, const List& q) {
 }
 inline std::ostream& operator<<(std::ostream& out, const Queue& q) {
   return out << static_cast<const queue_backed::Deque&>(q);
+}
+inline std::ostream& operator<<(std::ostream& out, const Ring& q) {
+  return out << static_cast<const ring_backed::Deque&>(q);
 }
 
 // The inserts take a modifiable int; these wrappers let tests pass values.

@@ -13,7 +13,7 @@ namespace {
 
 template <class Deque>
 class DifferentialTest : public ::testing::Test {};
-TYPED_TEST_SUITE(DifferentialTest, BothDeques, IndexNames);
+TYPED_TEST_SUITE(DifferentialTest, AllDeques, IndexNames);
 
 TYPED_TEST(DifferentialTest, RandomOperationsMatchStdDeque) {
   for (const std::uint32_t seed : {1u, 2u, 3u, 20261215u}) {

@@ -83,6 +83,7 @@ static_assert(block_deque::is_block_store<RecordingStore>::value);
 static_assert(block_deque::is_block_store<list_backed::ListBlockStore>::value);
 static_assert(
     block_deque::is_block_store<queue_backed::QueueBlockStore>::value);
+static_assert(block_deque::is_block_store<ring_backed::RingBlockStore>::value);
 // A block type without int slots is refused.
 struct NoSlots {
   void add_first();
@@ -107,7 +108,7 @@ struct Recorded : RecordedDeque {};
 // stores the sanitizers catch it.
 template <class Deque>
 class InsertOwnElementTest : public ::testing::Test {};
-using InsertTargets = ::testing::Types<List, Queue, Recorded>;
+using InsertTargets = ::testing::Types<List, Queue, Ring, Recorded>;
 TYPED_TEST_SUITE(InsertOwnElementTest, InsertTargets, IndexNames);
 
 TYPED_TEST(InsertOwnElementTest, ReadsItsArgumentBeforeBlocksMove) {

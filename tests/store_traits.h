@@ -7,6 +7,7 @@
 
 #include "list/deque.h"
 #include "queue/deque4.h"
+#include "ring/deque.h"
 
 namespace deque_test {
 
@@ -28,6 +29,15 @@ struct StoreTraits<queue_backed::Deque> {
   static constexpr const char* kName = "Queue";
   static constexpr const char* kTranscript = "queue-demo.txt";
   static constexpr PrintLayout kLayout = PrintLayout::kOneLine;
+};
+
+// The ring has no program of its own; its printer writes the list's lines,
+// so the script on it writes the list program's transcript.
+template <>
+struct StoreTraits<ring_backed::Deque> {
+  static constexpr const char* kName = "Ring";
+  static constexpr const char* kTranscript = "list-demo.txt";
+  static constexpr PrintLayout kLayout = PrintLayout::kLinePerBlock;
 };
 
 }  // namespace deque_test

@@ -1,5 +1,6 @@
 // The complete output of both programs, byte for byte: once from the script
-// run in-process, once from the real binaries.
+// run in-process on every store (the ring, which has no program, writes the
+// list program's), once from the real binaries.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class TranscriptTest : public ::testing::Test {
  protected:
   static std::string file() { return StoreTraits<Deque>::kTranscript; }
 };
-TYPED_TEST_SUITE(TranscriptTest, BothDeques, IndexNames);
+TYPED_TEST_SUITE(TranscriptTest, AllDeques, IndexNames);
 
 TYPED_TEST(TranscriptTest, ScriptWritesExactTranscript) {
   TypeParam q;

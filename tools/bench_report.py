@@ -10,7 +10,7 @@ import tempfile
 from pathlib import Path
 
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-CONTAINERS = ["List", "Queue", "StdDeque"]
+CONTAINERS = ["List", "Queue", "Ring", "StdDeque"]
 
 
 def load(benchmarks):
@@ -67,16 +67,32 @@ def summary(runs):
              "", "## End operations: list store against its design floor", "",
              "Fastest repetition of each, since interference on a shared",
              "machine only ever adds time.", "",
-             "| workload | n | list / floor | list / std::deque |",
-             "|---|---:|---:|---:|"]
-    for family in ("Fifo", "Lifo"):
+             "| workload | n | list / floor | list / std::deque | ring / list |",
+             "|---|---:|---:|---:|---:|"]
+    for family in ("Fifo", "Lifo", "Rfifo"):
         for n, _ in series(runs, family, "List"):
             list_ns = runs[f"{family}/List/{n}"]["best_ns"]
             floor = runs[f"{family}/Floor/{n}"]["best_ns"]
             std = runs[f"{family}/StdDeque/{n}"]["best_ns"]
-            lines.append(f"| {family.upper()} | {n} | {list_ns / floor:.2f} | {list_ns / std:.2f} |")
+            ring = runs[f"{family}/Ring/{n}"]["best_ns"]
+            lines.append(f"| {family.upper()} | {n} | {list_ns / floor:.2f} | "
+                         f"{list_ns / std:.2f} | {ring / list_ns:.2f} |")
+    lines += ["", "## operator[] at one position of 100 000 elements", "",
+              "CPU ns per call, fastest repetition.", "",
+              "| position | ring | std::deque | ring / std::deque | list |",
+              "|---:|---:|---:|---:|---:|"]
+    for num, ring in series(runs, "IndexByPosition", "Ring"):
+        std = runs[f"IndexByPosition/StdDeque/{num}"]["best_ns"]
+        list_ns = runs[f"IndexByPosition/List/{num}"]["best_ns"]
+        lines.append(f"| {num} | {ring:.2f} | {std:.2f} | {ring / std:.2f} | {list_ns:.0f} |")
+    every = {c: runs[f"IndexEveryPosition/{c}"]["best_ns"] / 100000
+             for c in ("Ring", "StdDeque")}
+    lines += ["", f"Every position in order: ring {every['Ring']:.2f} ns a read, "
+              f"std::deque {every['StdDeque']:.2f} "
+              f"(ring / std::deque {every['Ring'] / every['StdDeque']:.2f})."]
     lines += ["", "## Bytes held after n push_back calls", "",
-              "| n | list store | queue store | std::deque |", "|---:|---:|---:|---:|"]
+              "| n | list store | queue store | ring store | std::deque |",
+              "|---:|---:|---:|---:|---:|"]
     for n in (0, 1, 10, 11, 1000):
         held = [runs[f"BytesHeld/{c}/{n}"]["bytes_held"] for c in CONTAINERS]
         lines.append(f"| {n} | " + " | ".join(f"{int(h)}" for h in held) + " |")

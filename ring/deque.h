@@ -1,0 +1,189 @@
+// The ring-backed deque: blocks of ten inline slots reached through a
+// circular array of block pointers, the design standard library deques use.
+//
+//   pointer slot:   0     1     2     3     4     5     6     7
+//   pointers:     [ 2 ] [ 3 ] [ . ] [ . ] [ . ] [ . ] [ 0 ] [ 1 ]
+//                                                      ^ start = 6
+//
+// Block k is at pointer slot (start + k) mod capacity: one index, whatever k
+// is. Invariants:
+//   - capacity is 0 until the first block is added, then a power of two, so
+//     that "mod capacity" is a mask;
+//   - the size() slots from start onwards, wrapping, each own one block, in
+//     order, and every other slot is null;
+//   - start < capacity whenever capacity > 0;
+//   - two cached pointers name blocks 0 and size() - 1 (null without a
+//     block), so that the ends cost one load, as the list's do.
+//
+// A new end block takes the free slot next to its end. When no slot is free
+// the array doubles: the pointers are moved, in order, to slots 0 .. n - 1 of
+// the new array (start becomes 0) and no block moves. So reaching a block
+// never walks and never copies one, and a reference into a block stays valid
+// until that block is discarded, as in the list store. The array never
+// shrinks: an emptied deque keeps its pointers, all null, and no block.
+//
+// Copying a store copies every block into new ones at the same pointer
+// slots, so the copy has the same capacity and start. Moving takes the array
+// and leaves the source as a new store is: no array, no block. Both carry the
+// listener pointer, as the other stores' copies do.
+
+#ifndef RING_DEQUE_H
+#define RING_DEQUE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "shared/block_deque.h"
+#include "shared/block_listener.h"
+
+// The store's own precondition checks stay on in every build, as the
+// engine's do (shared/block_deque.h); NDEBUG is restored at the end.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#include <cassert>
+
+namespace ring_backed {
+
+using block_deque::BLOCK_SIZE;
+
+// Ten int slots and nothing else. The slots start out uninitialised: every
+// slot is written before it is read, so zeroing a new block would be wasted.
+struct DequeBlock {
+  DequeBlock() {}  // NOLINT(modernize-use-equals-default): = default would zero
+  std::array<int, BLOCK_SIZE> data;
+};
+
+class RingBlockStore {
+ public:
+  // The capacity of the first array, allocated with the first block. From
+  // there every growth doubles.
+  static constexpr std::uint32_t kFirstCapacity = 1;
+
+  RingBlockStore() = default;
+  RingBlockStore(const RingBlockStore& other);
+  RingBlockStore(RingBlockStore&& other) noexcept;
+  RingBlockStore& operator=(const RingBlockStore& other);
+  RingBlockStore& operator=(RingBlockStore&& other) noexcept;
+  ~RingBlockStore() = default;
+
+  void add_first() {
+    if (count_ == capacity()) {
+      grow();
+    }
+    start_ = (start_ + mask()) & mask();
+    slots_[start_] = std::make_unique<DequeBlock>();
+    first_ = slots_[start_].get();
+    last_ = count_ == 0 ? first_ : last_;
+    ++count_;
+    tell_added(block_deque::End::kFirst);
+  }
+  void add_last() {
+    if (count_ == capacity()) {
+      grow();
+    }
+    BlockPointer& slot = slots_[slot_of(count_)];
+    slot = std::make_unique<DequeBlock>();
+    last_ = slot.get();
+    first_ = count_ == 0 ? last_ : first_;
+    ++count_;
+    tell_added(block_deque::End::kLast);
+  }
+  // REQUIRES: a block is held.
+  void drop_first() {
+    assert(count_ > 0);
+    slots_[start_].reset();
+    start_ = (start_ + 1) & mask();
+    --count_;
+    cache_ends();
+    tell_discarded(block_deque::End::kFirst);
+  }
+  // REQUIRES: a block is held.
+  void drop_last() {
+    assert(count_ > 0);
+    --count_;
+    slots_[slot_of(count_)].reset();
+    cache_ends();
+    tell_discarded(block_deque::End::kLast);
+  }
+  const DequeBlock& first() const { return *first_; }
+  const DequeBlock& last() const { return *last_; }
+  // One index into the pointer array. REQUIRES: k < size().
+  const DequeBlock& at(std::uint32_t k) const { return *slots_[slot_of(k)]; }
+  std::size_t size() const { return count_; }
+
+  // Tells `listener` (or no one, when null) of every block added or
+  // discarded and every growth of the pointer array from now on; making the
+  // first array is told as a growth from 0 to 1 slot, copying none.
+  void set_listener(block_deque::BlockListener* listener) {
+    listener_ = listener;
+  }
+
+  // For observers (the explorer's pictures); none changes anything.
+  // Pointer slots in the array: 0 before the first block, then a power of
+  // two.
+  std::uint32_t capacity() const {
+    return static_cast<std::uint32_t>(slots_.size());
+  }
+  // The pointer slot of block 0.
+  std::uint32_t start() const { return start_; }
+  // The pointer slot of block k: (start + k) mod capacity.
+  // REQUIRES: capacity() > 0.
+  std::uint32_t slot_of(std::uint32_t k) const { return (start_ + k) & mask(); }
+  // Block k, checked. REQUIRES: k < size().
+  const DequeBlock& peek(std::size_t k) const {
+    assert(k < count_);
+    return at(static_cast<std::uint32_t>(k));
+  }
+
+ private:
+  using BlockPointer = std::unique_ptr<DequeBlock>;
+
+  std::uint32_t mask() const { return capacity() - 1; }
+  // Points first_ and last_ at the end blocks, or at none.
+  void cache_ends() {
+    first_ = count_ == 0 ? nullptr : slots_[start_].get();
+    last_ = count_ == 0 ? nullptr : slots_[slot_of(count_ - 1)].get();
+  }
+  // Doubles the array (or makes the first one), moving the pointers in order
+  // to its first slots.
+  void grow();
+  void swap(RingBlockStore& other) noexcept;
+  void tell_added(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_added(end);
+    }
+  }
+  void tell_discarded(block_deque::End end) const {
+    if (listener_ != nullptr) {
+      listener_->block_discarded(end);
+    }
+  }
+
+  // One element per pointer slot: the array's capacity is its size.
+  std::vector<BlockPointer> slots_;
+  std::uint32_t start_ = 0;
+  std::uint32_t count_ = 0;
+  // Blocks 0 and size() - 1, or null when no block is held: the engine
+  // reaches an end block on every element added, read or removed there, and
+  // these save it the index.
+  DequeBlock* first_ = nullptr;
+  DequeBlock* last_ = nullptr;
+  block_deque::BlockListener* listener_ = nullptr;
+};
+
+using Deque = block_deque::BasicDeque<RingBlockStore>;
+
+// Writes one line per block, so the block structure shows; an empty deque is
+// written as "Q is empty\n". Returns out.
+std::ostream& operator<<(std::ostream& out, const Deque& q);
+
+}  // namespace ring_backed
+
+#pragma pop_macro("NDEBUG")
+#include <cassert>  // NOLINT: re-read so includers get the assert they asked for
+
+#endif  // RING_DEQUE_H
