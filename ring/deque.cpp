@@ -7,9 +7,7 @@
 namespace ring_backed {
 
 RingBlockStore::RingBlockStore(const RingBlockStore& other)
-    : slots_(other.slots_.size()),
-      start_(other.start_),
-      listener_(other.listener_) {
+    : slots_(other.slots_.size()), start_(other.start_), told_(other.told_) {
   // slots_ is a member already, so if an allocation throws, the blocks made
   // so far are freed with it.
   for (; count_ < other.count_; ++count_) {
@@ -24,7 +22,7 @@ RingBlockStore::RingBlockStore(RingBlockStore&& other) noexcept
       count_(std::exchange(other.count_, 0)),
       first_(std::exchange(other.first_, nullptr)),
       last_(std::exchange(other.last_, nullptr)),
-      listener_(other.listener_) {}
+      told_(other.told_) {}
 
 RingBlockStore& RingBlockStore::operator=(const RingBlockStore& other) {
   if (this != &other) {
@@ -48,7 +46,7 @@ void RingBlockStore::swap(RingBlockStore& other) noexcept {
   std::swap(count_, other.count_);
   std::swap(first_, other.first_);
   std::swap(last_, other.last_);
-  std::swap(listener_, other.listener_);
+  std::swap(told_, other.told_);
 }
 
 void RingBlockStore::grow() {
@@ -68,8 +66,8 @@ void RingBlockStore::grow() {
   slots_.swap(grown);
   // The blocks stayed where they were, so first_ and last_ still name them.
   start_ = 0;
-  if (listener_ != nullptr) {
-    listener_->pointers_grown(from, to, count_);
+  if (told_.listening()) {
+    told_.listener().pointers_grown(from, to, count_);
   }
 }
 

@@ -79,7 +79,7 @@ class RingBlockStore {
     first_ = slots_[start_].get();
     last_ = count_ == 0 ? first_ : last_;
     ++count_;
-    tell_added(block_deque::End::kFirst);
+    told_.added(block_deque::End::kFirst);
   }
   void add_last() {
     if (count_ == capacity()) {
@@ -90,7 +90,7 @@ class RingBlockStore {
     last_ = slot.get();
     first_ = count_ == 0 ? last_ : first_;
     ++count_;
-    tell_added(block_deque::End::kLast);
+    told_.added(block_deque::End::kLast);
   }
   // REQUIRES: a block is held.
   void drop_first() {
@@ -99,7 +99,7 @@ class RingBlockStore {
     start_ = (start_ + 1) & mask();
     --count_;
     cache_ends();
-    tell_discarded(block_deque::End::kFirst);
+    told_.discarded(block_deque::End::kFirst);
   }
   // REQUIRES: a block is held.
   void drop_last() {
@@ -107,7 +107,7 @@ class RingBlockStore {
     --count_;
     slots_[slot_of(count_)].reset();
     cache_ends();
-    tell_discarded(block_deque::End::kLast);
+    told_.discarded(block_deque::End::kLast);
   }
   const DequeBlock& first() const { return *first_; }
   const DequeBlock& last() const { return *last_; }
@@ -119,7 +119,7 @@ class RingBlockStore {
   // discarded and every growth of the pointer array from now on; making the
   // first array is told as a growth from 0 to 1 slot, copying none.
   void set_listener(block_deque::BlockListener* listener) {
-    listener_ = listener;
+    told_.set(listener);
   }
 
   // For observers (the explorer's pictures); none changes anything.
@@ -152,16 +152,6 @@ class RingBlockStore {
   // to its first slots.
   void grow();
   void swap(RingBlockStore& other) noexcept;
-  void tell_added(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_added(end);
-    }
-  }
-  void tell_discarded(block_deque::End end) const {
-    if (listener_ != nullptr) {
-      listener_->block_discarded(end);
-    }
-  }
 
   // One element per pointer slot: the array's capacity is its size.
   std::vector<BlockPointer> slots_;
@@ -172,7 +162,7 @@ class RingBlockStore {
   // these save it the index.
   DequeBlock* first_ = nullptr;
   DequeBlock* last_ = nullptr;
-  block_deque::BlockListener* listener_ = nullptr;
+  block_deque::ListenerSlot told_;
 };
 
 using Deque = block_deque::BasicDeque<RingBlockStore>;
