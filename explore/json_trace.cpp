@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "explore/internal/store_session.h"
 #include "list/deque.h"
 
 namespace explore {
@@ -135,9 +136,26 @@ void write_counters(Json& j, const block_deque::DequeCounters& c,
   j.raw("}");
 }
 
+// {"capacity":8,...}: the layout's numbers; only those that differ from
+// `before` when it is given.
+void write_layout(Json& j, const Layout& layout,
+                  const Layout* before = nullptr) {
+  j.raw("{");
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (before == nullptr || before->at(i).second != layout[i].second) {
+      j.key(layout[i].first).number(layout[i].second);
+    }
+  }
+  j.raw("}");
+}
+
 void write_checkpoint(Json& j, const StoreState& state) {
   j.raw("{\"counters\":");
   write_counters(j, state.counters());
+  if (const Layout layout = state.layout(); !layout.empty()) {
+    j.key("layout");
+    write_layout(j, layout);
+  }
   j.raw(",\"blocks\":[");
   const char* sep = "";
   state.for_each_block([&](const BlockSnapshot& b) {
@@ -225,7 +243,13 @@ std::string TraceWriter::facts() const {
   sep = "";
   for (const StoreRow* row : stores_) {
     j.raw(sep).raw("{").key("name").string(row->name);
-    j.key("container").string(row->container).raw("}");
+    j.key("container").string(row->container);
+    // The shape of an empty store's container, asked of a new session.
+    if (const Layout layout = row->start()->layout(); !layout.empty()) {
+      j.key("layout");
+      write_layout(j, layout);
+    }
+    j.raw("}");
     sep = ",";
   }
   j.raw("]").key("checkpoint_every").number(kCheckpointEvery);
@@ -257,6 +281,10 @@ std::string TraceWriter::step(const Step& step) {
     if (s.counters != s.before) {
       one.key("counters");
       write_counters(one, s.counters, &s.before);
+    }
+    if (s.layout != s.layout_before) {
+      one.key("layout");
+      write_layout(one, s.layout, &s.layout_before);
     }
     if (!s.events.empty()) {
       one.key("events").raw("[");

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/block_deque.h"
@@ -97,6 +98,11 @@ inline StepCost& StepCost::operator+=(const StepCost& c) {
   return *this;
 }
 
+// The shape of a store's container beyond its blocks, as named numbers (the
+// ring's pointer array: its capacity and the slot of block 0); empty for a
+// store that has none.
+using Layout = std::vector<std::pair<const char*, std::uint32_t>>;
+
 // One block as it stands now: its identity, the slots that hold elements
 // (first..last inclusive) and their values.
 struct BlockSnapshot {
@@ -121,6 +127,7 @@ class StoreState {
   virtual ~StoreState() = default;
 
   virtual block_deque::DequeCounters counters() const = 0;
+  virtual Layout layout() const = 0;
   // Block k, counting from the first. REQUIRES: k < counters().num_blocks.
   virtual BlockSnapshot block(std::uint32_t k) const = 0;
   // The number block `id` has now, if it is held.
@@ -134,6 +141,8 @@ struct StoreStep {
   std::string_view store;  // the store's name in the store table
   block_deque::DequeCounters before{};
   block_deque::DequeCounters counters{};  // after the step
+  Layout layout_before;
+  Layout layout;  // after the step
   std::vector<Event> events;
   StepCost cost;
   std::string output;  // what the operation printed

@@ -4,6 +4,7 @@
 
 #include "explore/internal/list_store.h"
 #include "explore/internal/queue_store.h"
+#include "explore/internal/ring_store.h"
 #include "explore/internal/store_session.h"
 
 namespace explore {
@@ -24,6 +25,7 @@ const std::vector<StoreRow>& store_table() {
   static const std::vector<StoreRow> table{
       row<detail::ListStore>(),
       row<detail::QueueStore>(),
+      row<detail::RingStore>(),
   };
   return table;
 }

@@ -261,7 +261,15 @@ void TextView::draw(const Summary& s) const {
        << " walked, "
        << count(s.cost.block_copies, "block copy", "block copies") << ", "
        << count(s.cost.blocks_added, "block", "blocks") << " added, "
-       << s.cost.blocks_discarded << " discarded\n";
+       << s.cost.blocks_discarded << " discarded";
+  if (s.cost.pointer_growths > 0) {
+    out_ << ", "
+         << count(s.cost.pointer_growths, "pointer array growth",
+                  "pointer array growths")
+         << " (" << count(s.cost.pointers_copied, "pointer", "pointers")
+         << " copied)";
+  }
+  out_ << "\n";
   draw_rule(last.note);
 }
 

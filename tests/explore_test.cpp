@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -403,6 +404,63 @@ TEST(ExploreTest, TheDemonstrationsScriptRunsItsOperations) {
   EXPECT_EQ(by_demo.at(59).stage, "the first five deleted");
 }
 
+// On every store, through the demonstration and a long script of every
+// kind of operation, the events rebuild the store's blocks after every step
+// (run_recorded checks each step) and the stores agree on every counter.
+TEST(ExploreTest, EveryStoresEventsRebuildItAtEveryStep) {
+  std::string script = "demo\n";
+  std::uint32_t len = 0;
+  std::uint32_t seed = 12345;  // fixed: the same script every run
+  const auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) % below;
+  };
+  for (int line = 0; line < 600; ++line) {
+    const std::uint32_t kind = len == 0 ? next(2) : next(9);
+    const int value = static_cast<int>(next(1000)) - 500;
+    const std::uint32_t count = 1 + next(25);
+    switch (kind) {
+      case 0:
+        script += "push_back " + std::to_string(value) + ".." +
+                  std::to_string(value + static_cast<int>(count) - 1) + "\n";
+        len += count;
+        break;
+      case 1:
+        script += "push_front " + std::to_string(value) + "\n";
+        len += 1;
+        break;
+      case 2:
+      case 3: {
+        const std::uint32_t n = std::min(len, count);
+        script +=
+            (kind == 2 ? "pop_front " : "pop_back ") + std::to_string(n) + "\n";
+        len -= n;
+        break;
+      }
+      case 4:
+        script += "get " + std::to_string(next(len)) + "\n";
+        break;
+      case 5:
+        script += "set " + std::to_string(next(len)) + " " +
+                  std::to_string(value) + "\n";
+        break;
+      case 6:
+        script += next(2) == 0 ? "front\n" : "back\n";
+        break;
+      case 7:
+        script += next(8) == 0 ? "reset\n" : "print\n";
+        len = script.substr(script.size() - 6) == "reset\n" ? 0 : len;
+        break;
+      default:
+        script += "size\n";
+        break;
+    }
+  }
+  Interpreter interpreter(stores("all"), Limits{});
+  (void)run(interpreter, script);  // refuses no line, or the test fails
+  EXPECT_EQ(interpreter.broken_invariant(), "");
+}
+
 // What each step did, told as the events that happened, in order.
 std::string events_of(const StoreStep& s) {
   std::ostringstream text;
@@ -507,6 +565,13 @@ INSTANTIATE_TEST_SUITE_P(
              "written 2:9=-1; "},
         Told{"list", "push_front 0..9", "pop_back", "removed 0:9=0; "},
         Told{"list", "push_back 0..10", "reset", "all discarded 2; "},
+        // The ring reaches any block by one index; its pointer array
+        // doubles when full, moving no block.
+        Told{"ring", "push_back 0..29", "get 15", "read 1:5=15; "},
+        Told{"ring", "push_back 0..19", "push_back 20",
+             "grown 2>4; added 2 last; written 2:0=20; "},
+        Told{"ring", "push_back 0..9", "push_front -1",
+             "grown 1>2; added 1 first; renumbered 1; written 1:9=-1; "},
         // Discarding the last block rotates the others out and back.
         Told{"queue", "push_back 0..10", "pop_back",
              "removed 1:0=10; out 0; discarded 1 last; back 0; "}));
@@ -658,13 +723,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Golden{"long-deque", 0, {}},
                       Golden{"each", 0, {"--each", "--width=60"}}));
 
+// The ring prints a line per block, as the list program does.
 TEST(ExploreProgramTest, QuietDemonstrationIsEachProgramsTranscript) {
-  for (const char* store : {"list", "queue"}) {
+  for (const auto& [store, transcript] :
+       {std::pair{"list", "list"}, {"queue", "queue"}, {"ring", "list"}}) {
     SCOPED_TRACE(store);
     const ProgramRun run =
         run_program(DEQUE_EXPLORE, {"--store", store, "--quiet"}, "demo\n");
     EXPECT_EQ(run.out, read_file(std::string(DEQUE_TEST_DATA_DIR) + "/" +
-                                 store + "-demo.txt"));
+                                 transcript + "-demo.txt"));
     EXPECT_EQ(run.status, 0);
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "explore/internal/narration.h"
+#include "explore/step.h"
 #include "list/deque.h"
 
 namespace explore::detail {
@@ -24,6 +25,8 @@ struct ListStore {
   // The budget of block copies is the queue's; the list makes none.
   static constexpr bool kCopiesBlocks = false;
   static constexpr bool kAllocatesBlockArrays = false;  // blocks live in nodes
+
+  static Layout layout(const Deque& /*q*/) { return {}; }
 
   template <class F>
   static void for_each_block(const Deque& q, F&& f) {
@@ -42,12 +45,14 @@ struct ListStore {
     return *std::prev(store.end(), static_cast<std::ptrdiff_t>(n - k));
   }
 
-  static std::string reach(const StepFacts& f) {
+  static std::string reach(const StepFacts& f, const Deque& /*q*/) {
     return "the list walks " + count_of(f.cost.blocks_walked, "link", "links") +
            " from the first block to reach it";
   }
-  static std::string end_work(const StepFacts& /*f*/) { return ""; }
-  static std::string print(const StepFacts& /*f*/) {
+  static std::string end_work(const StepFacts& /*f*/, const Deque& /*q*/) {
+    return "";
+  }
+  static std::string print(const StepFacts& /*f*/, const Deque& /*q*/) {
     return "the list printer follows the list from block to block and "
            "writes a line per block; that walk is the printer's own, not "
            "counted as blocks walked (the links followed to reach one "

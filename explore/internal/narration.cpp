@@ -15,7 +15,7 @@ std::string explain_position(const StepFacts& f) {
 }
 
 std::string explain_reach(const StepFacts& f, const Sentences& store) {
-  if (f.cost.blocks_walked == 0 && f.cost.block_copies == 0) {
+  if (f.slot->block == 0) {
     return "the first block is reached directly";
   }
   return store.reach(f);

@@ -12,6 +12,7 @@
 #define EXPLORE_INTERNAL_NARRATION_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,13 +52,13 @@ void read_events(const std::vector<Event>& events, StepFacts& facts);
 
 // What one store says in its own words.
 struct Sentences {
-  // How it reached the inner block of a read or write that cost something.
-  std::string (*reach)(const StepFacts&);
+  // How it reached a block beyond the first for a read or write.
+  std::function<std::string(const StepFacts&)> reach;
   // What an end operation cost beyond the block added or discarded, after
   // "; " (or "" when nothing).
-  std::string (*end_work)(const StepFacts&);
+  std::function<std::string(const StepFacts&)> end_work;
   // What its printer did.
-  std::string (*print)(const StepFacts&);
+  std::function<std::string(const StepFacts&)> print;
 };
 
 std::string narrate(const StepFacts& facts, const Sentences& store);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "explore/internal/narration.h"
+#include "explore/step.h"
 #include "queue/deque4.h"
 
 namespace explore::detail {
@@ -23,6 +24,8 @@ struct QueueStore {
   // Its rotations are what the cost model predicts and the budget bounds.
   static constexpr bool kCopiesBlocks = true;
   static constexpr bool kAllocatesBlockArrays = true;
+
+  static Layout layout(const Deque& /*q*/) { return {}; }
 
   template <class F>
   static void for_each_block(const Deque& q, F&& f) {
@@ -38,18 +41,18 @@ struct QueueStore {
   static std::string copies(std::uint64_t n) {
     return count_of(n, "block copy", "block copies");
   }
-  static std::string reach(const StepFacts& f) {
+  static std::string reach(const StepFacts& f, const Deque& /*q*/) {
     return "the queue rotates all " + std::to_string(f.moved_out) +
            " blocks out to a scratch queue and back to reach it, " +
            copies(f.cost.block_copies);
   }
-  static std::string end_work(const StepFacts& f) {
+  static std::string end_work(const StepFacts& f, const Deque& /*q*/) {
     return f.cost.block_copies > 0
                ? "the queue rotates every block to do it, " +
                      copies(f.cost.block_copies)
                : "";
   }
-  static std::string print(const StepFacts& f) {
+  static std::string print(const StepFacts& f, const Deque& /*q*/) {
     if (f.cost.block_copies == 0) {
       return "the queue printer reads every position through operator[]; "
              "all " +

@@ -199,7 +199,8 @@ inline StepCost cost_of(const std::vector<Event>& events) {
         c.blocks_discarded += e.count;
         break;
       case EventKind::kPointersGrown:
-        c.pointer_growths += n;
+        // Making the first array is no growth, and copies nothing.
+        c.pointer_growths += e.from_capacity > 0 ? 1 : 0;
         c.pointers_copied += e.count;
         break;
       default:

@@ -56,6 +56,7 @@ class StoreSession final : public StoreSessionBase {
     StoreStep step;
     step.store = Policy::kName;
     step.before = q_.counters();
+    step.layout_before = Policy::layout(q_);
     StepFacts facts;
     facts.op = op;
     facts.before = step.before;
@@ -91,6 +92,7 @@ class StoreSession final : public StoreSessionBase {
     }
     step.events = recorder_.finish();
     step.counters = q_.counters();
+    step.layout = Policy::layout(q_);
     step.cost = cost_of(step.events);
 
     if (op.kind == OpKind::kPrint) {
@@ -103,7 +105,11 @@ class StoreSession final : public StoreSessionBase {
     facts.after = step.counters;
     facts.cost = step.cost;
     read_events(step.events, facts);
-    step.note = narrate(facts, kSentences);
+    const Sentences sentences{
+        [this](const StepFacts& f) { return Policy::reach(f, q_); },
+        [this](const StepFacts& f) { return Policy::end_work(f, q_); },
+        [this](const StepFacts& f) { return Policy::print(f, q_); }};
+    step.note = narrate(facts, sentences);
     step.state = this;
     return step;
   }
@@ -112,6 +118,7 @@ class StoreSession final : public StoreSessionBase {
     StoreStep step;
     step.store = Policy::kName;
     step.before = step.counters = q_.counters();
+    step.layout_before = step.layout = Policy::layout(q_);
     step.state = this;
     return step;
   }
@@ -128,6 +135,7 @@ class StoreSession final : public StoreSessionBase {
   }
 
   DequeCounters counters() const override { return q_.counters(); }
+  Layout layout() const override { return Policy::layout(q_); }
   BlockSnapshot block(std::uint32_t k) const override {
     return snapshot(k, Policy::block(q_, k));
   }
@@ -144,9 +152,6 @@ class StoreSession final : public StoreSessionBase {
   }
 
  private:
-  static constexpr Sentences kSentences{&Policy::reach, &Policy::end_work,
-                                        &Policy::print};
-
   static bool writes(OpKind kind) {
     return kind == OpKind::kPushFront || kind == OpKind::kPushBack ||
            kind == OpKind::kSet;
