@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "explore/internal/parsing.h"
+#include "explore/store_table.h"
 
 namespace explore::detail {
 
@@ -130,6 +131,12 @@ std::string_view help_text() {
       }
       usage.resize(std::max(usage.size() + 1, kColumn), ' ');
       t += "  " + usage + std::string(c.does) + "\n";
+    }
+    t += "Every command runs on each store chosen:\n";
+    for (const StoreRow& row : store_table()) {
+      std::string name(row.name);
+      name.resize(std::max(name.size() + 1, kColumn), ' ');
+      t += "  " + name + std::string(row.container) + "\n";
     }
     return t;
   }();
