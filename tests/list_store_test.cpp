@@ -12,11 +12,6 @@ namespace {
 
 using list_backed::Deque;
 
-TEST(ListPrinterTest, EmptyDequeIsOneUnflushedLine) {
-  Deque q;
-  EXPECT_EQ(printed(q), "Q is empty\n");
-}
-
 // Values per printed line for deques built by pushing at the front, then at
 // the back.
 struct LayoutCase {
@@ -46,13 +41,6 @@ TEST(ListPrinterTest, OneLinePerBlock) {
     }
     EXPECT_EQ(values_per_line(printed(q)), c.line_lengths);
   }
-}
-
-TEST(ListPrinterTest, LinesFollowBlocksAfterInitialFill) {
-  std::vector<int> lengths;
-  at_initial_fill<Deque>(
-      [&](const Deque& q) { lengths = values_per_line(printed(q)); });
-  EXPECT_EQ(lengths, (std::vector<int>{5, 10, 10, 10, 1}));
 }
 
 TEST(ListPrinterTest, ValuesAreFollowedByTwoSpaces) {

@@ -24,11 +24,6 @@ std::vector<int> iota_vector(int first, int last) {
   return values;
 }
 
-TEST(QueuePrinterTest, EmptyDequeIsOneUnflushedLine) {
-  const Deque q;
-  EXPECT_EQ(printed(q), "Q is empty\n");
-}
-
 TEST(QueuePrinterTest, AllValuesOnOneLine) {
   const Deque q = full_blocks(3);
   std::string expected;
@@ -36,13 +31,6 @@ TEST(QueuePrinterTest, AllValuesOnOneLine) {
     expected += std::to_string(v) + "  ";
   }
   EXPECT_EQ(printed(q), expected + "\n");
-}
-
-TEST(QueuePrinterTest, InitialFillPrintsThirtySixValuesOnOneLine) {
-  std::vector<int> lengths;
-  at_initial_fill<Deque>(
-      [&](const Deque& q) { lengths = values_per_line(printed(q)); });
-  EXPECT_EQ(lengths, (std::vector<int>{36}));
 }
 
 TEST(QueueRotationTest, PushFrontAddsNewFirstBlockAndKeepsOthersInOrder) {

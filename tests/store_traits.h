@@ -1,6 +1,6 @@
 // What tests and fuzzers need to know about each store, in one place: its
-// name, its program's transcript and its printer's layout. A third store
-// gets a specialisation here, or fails to compile where it is used.
+// program's transcript and its printer's layout. A new store gets a
+// specialisation here, or fails to compile where it is used.
 
 #ifndef TESTS_STORE_TRAITS_H
 #define TESTS_STORE_TRAITS_H
@@ -19,14 +19,12 @@ struct StoreTraits;
 
 template <>
 struct StoreTraits<list_backed::Deque> {
-  static constexpr const char* kName = "List";
   static constexpr const char* kTranscript = "list-demo.txt";
   static constexpr PrintLayout kLayout = PrintLayout::kLinePerBlock;
 };
 
 template <>
 struct StoreTraits<queue_backed::Deque> {
-  static constexpr const char* kName = "Queue";
   static constexpr const char* kTranscript = "queue-demo.txt";
   static constexpr PrintLayout kLayout = PrintLayout::kOneLine;
 };
@@ -35,7 +33,6 @@ struct StoreTraits<queue_backed::Deque> {
 // so the script on it writes the list program's transcript.
 template <>
 struct StoreTraits<ring_backed::Deque> {
-  static constexpr const char* kName = "Ring";
   static constexpr const char* kTranscript = "list-demo.txt";
   static constexpr PrintLayout kLayout = PrintLayout::kLinePerBlock;
 };

@@ -71,12 +71,27 @@ TYPED_TEST(TranscriptTest, OnlyListingAndElementLinesAreFlushed) {
   EXPECT_EQ(buffer.flushes, expected);
 }
 
+// Each store's printer: an empty deque is one line, unflushed; after the
+// initial fill the lines follow the printer's layout.
+TYPED_TEST(TranscriptTest, PrinterLaysOutTheInitialFill) {
+  EXPECT_EQ(printed(TypeParam()), "Q is empty\n");
+  std::vector<int> lengths;
+  at_initial_fill<TypeParam>(
+      [&](const TypeParam& q) { lengths = values_per_line(printed(q)); });
+  const std::vector<int> expected =
+      StoreTraits<TypeParam>::kLayout == PrintLayout::kLinePerBlock
+          ? std::vector<int>{5, 10, 10, 10, 1}  // a line per block
+          : std::vector<int>{36};
+  EXPECT_EQ(lengths, expected);
+}
+
 struct Demo {
   const char* binary;
   const char* transcript;
 };
-const Demo kDemos[] = {{DEQUE_LIST_DEMO, "list-demo.txt"},
-                       {DEQUE_QUEUE_DEMO, "queue-demo.txt"}};
+const Demo kDemos[] = {
+    {DEQUE_LIST_DEMO, StoreTraits<list_backed::Deque>::kTranscript},
+    {DEQUE_QUEUE_DEMO, StoreTraits<queue_backed::Deque>::kTranscript}};
 
 TEST(DemoProgramTest, WritesTranscriptAndExitsWithStatusOne) {
   for (const Demo& demo : kDemos) {
