@@ -13,6 +13,7 @@ class EngineClient {
     this.started = false;  // the worker has said it is ready
     this.runs = 0;         // runs asked for so far, numbering them
     this.current = 0;      // the run whose trace is arriving, 0 when none is
+    this.cannot = '';      // why the engine cannot start in this browser, once known
     this.start();
   }
 
@@ -31,7 +32,7 @@ class EngineClient {
       const why = event.message || (this.started ? 'the engine stopped' : 'its worker did not start');
       this.current = 0;
       // A worker that never started would fail the same way again.
-      if (this.started) this.on.failed(why); else this.on.unavailable(why);
+      if (this.started) this.on.failed(why); else this.cannotStart(why);
     };
   }
 
@@ -40,8 +41,7 @@ class EngineClient {
       this.started = true;
       this.on.ready(message.help);
     } else if (message.type === 'unavailable') {
-      this.current = 0;
-      this.on.unavailable(message.message);
+      this.cannotStart(message.message);
     } else if (message.id === this.current) {
       if (message.type === 'done' || message.type === 'failed') this.current = 0;
       if (message.type === 'trace') this.on.trace(message.text);
@@ -50,9 +50,21 @@ class EngineClient {
     }
   }
 
+  // Every later run is refused at once with the same reason: a run sent to
+  // an engine that never started would wait for good.
+  cannotStart(why) {
+    this.cannot = why;
+    this.current = 0;
+    this.on.unavailable(why);
+  }
+
   get running() { return this.current !== 0; }
 
   run(script) {
+    if (this.cannot) {
+      this.on.unavailable(this.cannot);
+      return;
+    }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
     this.worker.postMessage({ id: this.current, script });

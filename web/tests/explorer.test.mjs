@@ -333,6 +333,23 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  test('where WebAssembly cannot run, the page says so, and says it again on Run', async () => {
+    // The engine's worker is made from a blob: this one starts without
+    // WebAssembly.
+    const withoutWasm = (page) => page.addInitScript(() => {
+      const RealBlob = Blob;
+      window.Blob = function Blob(parts, options) { return new RealBlob(['delete self.WebAssembly;\n', ...parts], options); };
+    });
+    const { page, seen } = await open(browser, '', undefined, withoutWasm);
+    const cannot = /^The engine could not start in this browser: /;
+    assert.match(await text(page, '#status-text'), cannot);
+    await page.fill('#editor', 'push_back 1\n');
+    await page.click('#run');
+    await until(page, () => document.body.dataset.running === undefined);
+    assert.match(await text(page, '#status-text'), cannot);
+    assertStayedHome(seen);
+  });
+
   test("the page's list of commands is the interpreter's own help", async () => {
     const { page, seen } = await open(browser);
     const native = execFileSync(process.env.DEQUE_EXPLORE, ['--quiet'], { input: 'help\n' }).toString();
