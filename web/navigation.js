@@ -42,9 +42,10 @@ class Navigation {
     const script = params.get('script');
     if (script !== null && (script !== page.script || !page.loaded)) page.load(script, true);
     else if (script === null && (page.own || !page.loaded)) page.load(DEMO, false);
-    // A plain decimal number only: "1e3" or "12abc" is no step.
+    // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
+    // as the number, and a step past the last is the last (page.go).
     const step = params.get('step') || '0';
-    page.go(/^[0-9]{1,9}$/.test(step) ? Number(step) : 0);
+    page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0);
   }
 
   pause() {

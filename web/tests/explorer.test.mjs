@@ -27,7 +27,7 @@ const text = (page, selector) => page.locator(selector).textContent();
 const where = (page) => text(page, '#where');
 // Polls on a timer rather than on animation frames, which a busy machine may
 // hold back.
-const until = (page, condition) => page.waitForFunction(condition, undefined, { polling: 50 });
+const until = (page, condition, arg) => page.waitForFunction(condition, arg, { polling: 50 });
 
 // The steps of the native program that ran an operation, the reference for
 // the page, with each store's counters after each step (a record carries
@@ -122,6 +122,15 @@ describe('explorer page', () => {
     await page.focus('summary');
     await page.keyboard.press(' ');
     assert.equal(await page.locator('details').getAttribute('open'), '', 'Space opens the commands');
+    assertStayedHome(seen);
+  });
+
+  test('a step number in a link reads as a number: leading zeros, and past the end is the end', async () => {
+    const { page, seen } = await open(browser);
+    for (const [step, shown] of [['00000000007', 7], ['1000000000', 155], ['99999999999999999999999', 155], ['12abc', 0], ['1e3', 0]]) {
+      await page.evaluate((hash) => { location.hash = hash; }, `#step=${step}`);
+      await until(page, (n) => document.querySelector('#where').textContent.startsWith(`Step ${n} `), shown);
+    }
     assertStayedHome(seen);
   });
 
