@@ -41,6 +41,8 @@ class Explorer {
   get length() { return this.model ? this.model.length : 0; }
   // Steps are still to come: from the engine, or from the queue.
   get running() { return this.engine.running || this.queue.length > 0; }
+  // The step the address names: the one asked for until the page shows it.
+  get asked() { return Math.max(this.want, this.n); }
 
   status(text) { $('status-text').textContent = text; }
 

@@ -2,7 +2,8 @@
 // user's own), the history it keeps, the page's keys, and play and pause.
 // It moves the page only through page.go and page.load.
 class Navigation {
-  // `page`: go(n), load(script, own), and n, length, script, own, loaded.
+  // `page`: go(n), load(script, own), and n, asked, length, script, own,
+  // loaded.
   constructor(page, speed) {
     this.page = page;
     this.speed = speed;  // the <select> of steps a second
@@ -16,7 +17,7 @@ class Navigation {
   link() {
     const params = new URLSearchParams();
     if (this.page.own) params.set('script', this.page.script);
-    params.set('step', String(this.page.n));
+    params.set('step', String(this.page.asked));
     return '#' + params.toString();
   }
 

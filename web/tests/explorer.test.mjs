@@ -134,6 +134,22 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  test('while the steps arrive, the address keeps the step the link asked for', async () => {
+    const page = await browser.newPage();
+    await page.goto(PAGE_URL + '#' + new URLSearchParams({ script: 'push_back 1..100000\n', step: '90000' }));
+    const steps = await page.evaluate(() => new Promise((resolve) => {
+      const seen = new Set();
+      const poll = setInterval(() => {
+        seen.add(new URLSearchParams(location.hash.slice(1)).get('step'));
+        if (document.body.dataset.ready && document.querySelector('#where').textContent.startsWith('Step 90000 ')) {
+          clearInterval(poll);
+          setTimeout(() => { seen.add(new URLSearchParams(location.hash.slice(1)).get('step')); resolve([...seen]); }, 300);
+        }
+      }, 10);
+    }));
+    assert.deepEqual(steps, ['90000']);
+  });
+
   test('a link followed while the address bar catches up still lands on its step', async () => {
     const { page, seen } = await open(browser, '#step=10');
     await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
