@@ -16,6 +16,7 @@ class Explorer {
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
     this.loaded = false;    // a script has been asked for
+    this.cutShort = false;  // its run was cancelled or failed: a link to it runs it again
     this.model = null;      // its trace, from the moment its header comes
     this.panels = [];       // a StorePanel per store of the trace
     this.n = 0;             // the step shown: operations done, 0 before the first
@@ -50,6 +51,7 @@ class Explorer {
   // in chunks and is drawn as it comes.
   load(script, own) {
     this.loaded = true;
+    this.cutShort = false;
     this.script = script;
     this.own = own;
     this.model = null;
@@ -170,6 +172,7 @@ class Explorer {
   // The engine failed on this script: say so, keep the script in the
   // editor, and start a fresh engine for the next run.
   failed(why) {
+    this.cutShort = true;
     this.engine.start();
     this.finished('');
     $('editor').value = this.script;
@@ -180,6 +183,7 @@ class Explorer {
   // Ends the run; what has been taken in stays.
   cancel() {
     if (!this.running) return;
+    this.cutShort = true;
     this.engine.cancel();
     this.queue = [];
     this.finished('');

@@ -3,7 +3,7 @@
 // It moves the page only through page.go and page.load.
 class Navigation {
   // `page`: go(n), load(script, own), and n, asked, length, script, own,
-  // loaded.
+  // loaded, cutShort.
   constructor(page, speed) {
     this.page = page;
     this.speed = speed;  // the <select> of steps a second
@@ -41,8 +41,11 @@ class Navigation {
     this.linked = location.hash;
     const params = new URLSearchParams(location.hash.slice(1));
     const script = params.get('script');
-    if (script !== null && (script !== page.script || !page.loaded)) page.load(script, true);
-    else if (script === null && (page.own || !page.loaded)) page.load(DEMO, false);
+    // The run shown is kept only if it is this script's and ran to its end
+    // (or is still running).
+    const fresh = !page.loaded || page.cutShort;
+    if (script !== null && (script !== page.script || fresh)) page.load(script, true);
+    else if (script === null && (page.own || fresh)) page.load(DEMO, false);
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
     // as the number, and a step past the last is the last (page.go).
     const step = params.get('step') || '0';

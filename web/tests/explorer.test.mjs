@@ -150,6 +150,20 @@ describe('explorer page', () => {
     assert.deepEqual(steps, ['90000']);
   });
 
+  test('after a cancelled run, a link to the same script runs it afresh and lands on its step', async () => {
+    const script = 'push_back 1..100000\n';
+    const { page, seen } = await open(browser);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '0' }));
+    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
+    await page.locator('#cancel').click();
+    assert.match(await text(page, '#status-text'), /^Cancelled after/);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '99000' }));
+    await until(page, () => document.body.dataset.running === undefined &&
+      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'));
+    await page.waitForURL(/step=99000$/);
+    assertStayedHome(seen);
+  });
+
   test('a link followed while the address bar catches up still lands on its step', async () => {
     const { page, seen } = await open(browser, '#step=10');
     await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
