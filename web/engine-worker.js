@@ -1,32 +1,22 @@
-// The page's engine, in a worker: it runs one script at a time and posts its
-// step records in chunks as the engine makes them, so that the page stays
-// responsive and can draw the first steps while the rest run. A script the
-// engine fails on ends this worker's use: the page starts a fresh one.
+// The page's engine, in a worker: it runs one script at a time and posts
+// its trace in chunks as the engine writes it, so that the page stays
+// responsive and can draw the first steps while the rest run. The chunks go
+// to the page as the engine's text, which the page parses, once: text
+// crosses to the page's thread at the cost of a copy, and parsing it there
+// costs the page less than receiving the same steps as objects would. A
+// script the engine fails on ends this worker's use: the page starts a
+// fresh one.
+//
+// Messages to the page: {type: 'ready', help}, {type: 'unavailable',
+// message}, and for run `id`: {type: 'trace', id, text} (lines of the trace:
+// the header first, then a step a line), {type: 'done', id, refusal} and
+// {type: 'failed', id, message}.
 'use strict';
 
-let current = 0;  // the run whose steps are being made
+let current = 0;  // the run whose trace is being written
 
-// A chunk of step records, a JSON object a line, goes to the page twice: as
-// the records' own text, which the page parses only for the step it draws,
-// and as what the page needs of every step (its line, costs and output),
-// parsed here so that the page's thread does not have to.
 function handOver(text) {
-  let records = text.split('\n').filter((line) => line !== '');
-  if (records.length > 0 && records[0].startsWith('{"version"')) {
-    postMessage({ type: 'facts', id: current, facts: JSON.parse(records[0]) });
-    records = records.slice(1);
-    if (records.length === 0) return;
-  }
-  const steps = records.map((record) => {
-    const s = JSON.parse(record);
-    const summary = { line: s.line, command: s.command, operation: s.operation, error: s.error, cost: {}, output: {} };
-    for (const [store, r] of Object.entries(s.stores)) {
-      summary.cost[store] = { blocks_walked: r.cost.blocks_walked, block_copies: r.cost.block_copies };
-      summary.output[store] = r.output;
-    }
-    return summary;
-  });
-  postMessage({ type: 'steps', id: current, steps, records });
+  postMessage({ type: 'trace', id: current, text });
 }
 
 const started = createExplorer({ onSteps: handOver });  // eslint-disable-line no-undef
@@ -46,6 +36,7 @@ function call(engine, name, script, stores) {
   }
 }
 
+// {id, script}: runs the script on every store the engine has.
 onmessage = async ({ data }) => {
   let engine;
   try {
@@ -55,12 +46,8 @@ onmessage = async ({ data }) => {
   }
   current = data.id;
   try {
-    if (data.raw) {
-      postMessage({ type: 'raw', id: data.id, text: call(engine, 'explore_run', data.script, data.stores) });
-    } else {
-      const refusal = call(engine, 'explore_stream', data.script, data.stores);
-      postMessage({ type: 'done', id: data.id, refusal });
-    }
+    const refusal = call(engine, 'explore_stream', data.script, 'all');
+    postMessage({ type: 'done', id: data.id, refusal });
   } catch (error) {
     postMessage({ type: 'failed', id: data.id, message: String(error) });
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-// Hands text to the page's Module.onSteps (web/explorer.js).
+// Hands text to the page's Module.onSteps (web/engine-worker.js).
 EM_JS(void, hand_to_page, (const char* text, std::size_t length),
       { Module.onSteps(UTF8ToString(text, length)); });
 

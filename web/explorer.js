@@ -1,519 +1,249 @@
-// The page replays a trace: every step record comes from the C++ engine
-// (explore_stream, compiled to WebAssembly, run in a worker). Nothing here
-// knows a rule or a constant of the deque: the block size, the counters'
-// names and an empty deque's counters come with the trace, and the page only
-// draws what the records say.
-'use strict';
+// The page: it runs a script in the engine (EngineClient), keeps its trace
+// (TraceModel) and shows one step of it in the store panels (StorePanel),
+// the listing (ScriptListing) and the controls; Navigation keeps the address
+// and the keys. Every step record comes from the C++ engine; nothing here
+// knows a rule or a constant of the deque: the block size, the counters,
+// the costs and the stores come with the trace, and the page draws what the
+// records say.
 
-(() => {
-  const DEMO = 'demo\n';
-  const STORES = ['list', 'queue'];
-  const $ = (id) => document.getElementById(id);
+const DEMO = 'demo\n';
+// The longest the page spends a frame taking in arriving steps.
+const SLICE_MS = 8;
+const $ = (id) => document.getElementById(id);
 
-  const view = {
-    script: DEMO,
-    own: false,    // a script of the user's, which goes in the link too
-    ops: [],       // what every step that ran an operation needs, in order
-    records: [],   // the JSON text of each of those steps' records
-    drawn: null,   // [index, record] of the record parsed last
-    errors: new Map(),  // script line -> refusal
-    totals: {},    // store -> running totals after each op
-    n: 0,          // operations done: 0 before the first
-    timer: null,
-    linked: '',    // the address's hash as this page last read or wrote it
-    facts: null,   // the trace's own: block_size, the counters' names, an empty deque's counters
-    run: 0,        // the run whose steps are arriving, 0 when none is
-    want: 0,       // the step asked for, drawn once it has arrived
-    lines: 0,      // lines of the script being run
-  };
-  let worker = null;
-  let raws = new Map();  // run -> the resolver of a whole-trace request
-  let runs = 0;
-
-  // Assigns only what differs, so that a step re-lays out only what it
-  // changed: rebuilding every block each step costs more than a frame.
-  const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
-
-  const el = (tag, attrs = {}, text = '') => {
-    const node = document.createElement(tag);
-    for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);
-    if (text !== '') node.textContent = text;
-    return node;
-  };
-
-  const status = (text) => { $('status-text').textContent = text; };
-  const count = (n) => n.toLocaleString('en-GB').replace(/,/g, '\u2009');
-
-  // The engine's worker, made from the engine's and the worker's own text:
-  // a page opened as a file may start a worker from a blob, not from a file.
-  function startWorker() {
-    if (worker) worker.terminate();
-    const source = $('engine-source').textContent + '\n' + $('worker-source').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    worker.ready = false;
-    URL.revokeObjectURL(url);
-    worker.onmessage = ({ data }) => received(data);
-    worker.onerror = (event) => {
-      event.preventDefault();
-      // A worker that never started would fail the same way again.
-      if (worker.ready) failed(event.message || 'the engine stopped');
-      else unavailable(event.message || 'its worker did not start');
-    };
+class Explorer {
+  constructor() {
+    this.script = DEMO;     // the script shown
+    this.own = false;       // a script of the user's, which goes in the link too
+    this.loaded = false;    // a script has been asked for
+    this.cutShort = false;  // its run was cancelled or failed: a link to it runs it again
+    this.model = null;      // its trace, from the moment its header comes
+    this.panels = [];       // a StorePanel per store of the trace
+    this.n = 0;             // the step shown: operations done, 0 before the first
+    this.want = 0;          // the step asked for while the run goes on, shown once it arrives
+    this.lines = 0;         // lines of the script being run
+    this.framePending = false;  // scrolling is waiting for the next frame
+    // Trace text received and not yet taken in, oldest first; the end of
+    // the run, a function, comes last.
+    this.queue = [];
+    this.slicePending = false;  // a slice of the queue is to be taken in
+    this.firstDrawn = false;    // a step has been drawn since the page opened
+    this.listing = new ScriptListing($('listing'));
+    this.nav = new Navigation(this, $('speed'));
+    this.engine = new EngineClient([$('engine-source').textContent, $('worker-source').textContent], {
+      ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
+      unavailable: (why) => this.unavailable(why),
+      trace: (text) => this.arriving(text),
+      done: (refusal) => this.arriving(() => this.finished(refusal)),
+      failed: (why) => this.arriving(() => this.failed(why)),
+    });
   }
 
-  function unavailable(why) {
-    finished('');
-    status(`The engine could not start in this browser: ${why}`);
-  }
+  get length() { return this.model ? this.model.length : 0; }
+  // Steps are still to come: from the engine, or from the queue.
+  get running() { return this.engine.running || this.queue.length > 0; }
+  // The step the address names: the one asked for until the page shows it.
+  get asked() { return Math.max(this.want, this.n); }
 
-  // Runs the script in the engine, off the main thread; its steps arrive in
-  // chunks (received) and are drawn as they come.
-  function load(script, own) {
-    if (view.run) startWorker();  // the previous run is abandoned
-    view.loaded = true;
-    view.listed = false;
-    view.run = ++runs;
-    view.script = script;
-    view.own = own;
-    view.ops = [];
-    view.records = [];
-    view.drawn = null;
-    view.errors = new Map();
-    view.lines = script.replace(/\n$/, '').split('\n').length;
-    for (const store of STORES) view.totals[store] = [{ blocks_walked: 0, block_copies: 0 }];
+  status(text) { $('status-text').textContent = text; }
+
+  // Runs the script in the engine, off the main thread; its trace arrives
+  // in chunks and is drawn as it comes.
+  load(script, own) {
+    this.loaded = true;
+    this.cutShort = false;
+    this.script = script;
+    this.own = own;
+    this.model = null;
+    this.n = 0;
+    this.lines = script.replace(/\n$/, '').split('\n').length;
     $('seek').max = '0';
     $('editor').value = script;
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
-    status('running\u2026');
-    $('listing').replaceChildren();  // drawn once the engine has accepted the script
-    view.currentLine = null;
-    drawOutputs();
-    worker.postMessage({ id: view.run, script, stores: 'both' });
+    this.status('running\u2026');
+    this.listing.clear();  // both drawn once the engine has taken the script
+    this.queue = [];
+    $('stores').replaceChildren();
+    this.engine.run(script);
   }
 
-  function received(message) {
-    if (message.type === 'ready') {
-      worker.ready = true;
-      $('help').textContent = message.help;  // the interpreter's own help
-      return;
-    }
-    if (message.type === 'unavailable') {
-      unavailable(message.message);
-      return;
-    }
-    if (message.type === 'raw') {
-      raws.get(message.id)?.(message.text);
-      raws.delete(message.id);
-      return;
-    }
-    if (message.id !== view.run) return;  // from a run since abandoned
-    // The listing is drawn once the engine has taken the script: a script
-    // refused whole gets none, as it may be far too long for one.
-    const taken = message.type === 'steps' || (message.type === 'done' && message.refusal === '');
-    if (!view.listed && taken) drawListing();
-    if (message.type === 'facts') view.facts = message.facts;
-    else if (message.type === 'steps') addSteps(message.steps, message.records);
-    else if (message.type === 'done') finished(message.refusal);
-    else if (message.type === 'failed') failed(message.message);
+  // The engine's worker hands the trace over faster than the page can take
+  // it in while staying responsive: what comes is queued and taken in a
+  // slice a frame, so that input and drawing get their turn however fast
+  // steps come. `item` is lines of the trace, or what to do at the run's end.
+  arriving(item) {
+    this.queue.push(item);
+    this.sliceSoon();
   }
 
-  // One chunk of steps: what each needs, and its record's text.
-  function addSteps(steps, records) {
-    const first = view.ops.length;
-    steps.forEach((s, i) => {
-      if (s.operation === null) {
-        view.errors.set(s.line, s.error);
-        markError(s.line, s.error);
+  sliceSoon() {
+    if (this.slicePending) return;
+    this.slicePending = true;
+    const slice = () => {
+      this.slicePending = false;
+      this.takeIn(performance.now() + SLICE_MS);
+    };
+    // A hidden page gets no frames: it takes its steps in anyway.
+    if (document.hidden) setTimeout(slice, 0); else requestAnimationFrame(slice);
+  }
+
+  takeIn(until) {
+    if (!this.running) return;  // cancelled since
+    while (this.queue.length > 0 && performance.now() < until) {
+      const item = this.queue.shift();
+      if (typeof item === 'function') {
+        item();
         return;
       }
-      view.ops.push(s);
-      view.records.push(records[i]);
-      for (const store of STORES) {
-        const totals = view.totals[store];
-        const last = totals[totals.length - 1];
-        const cost = s.cost[store];
-        totals.push({
-          blocks_walked: last.blocks_walked + cost.blocks_walked,
-          block_copies: last.block_copies + cost.block_copies,
-        });
+      this.trace(item);
+      if (this.model === null) {  // a trace this page cannot read
+        this.queue = [];
+        return;
       }
-    });
-    addOutputs(first);
-    if (first === 0 && view.ops.length > 0) performance.mark('explorer-first-step');
-    $('seek').max = String(view.ops.length);
-    const line = view.ops.length > 0 ? view.ops[view.ops.length - 1].line : 0;
-    status(`running: ${count(view.ops.length)} operations so far, line ${count(line)} of ${count(view.lines)}`);
-    if (view.n < view.want && view.want <= view.ops.length) go(view.want);
-    else draw();
+    }
+    this.arrived();
+    if (this.queue.length > 0) this.sliceSoon();
   }
 
-  function finished(refusal) {
-    view.run = 0;
+  // Lines of the trace: its header first (the engine has taken the
+  // script), then a step a line. Each is parsed here, once.
+  trace(text) {
+    let from = 0;
+    while (from < text.length) {
+      let to = text.indexOf('\n', from);
+      if (to < 0) to = text.length;
+      if (to > from) {
+        const line = JSON.parse(text.slice(from, to));
+        if (this.model === null) this.header(line); else this.step(line);
+        if (this.model === null) return;
+      }
+      from = to + 1;
+    }
+  }
+
+  // A script refused whole gets no listing, as it may be far too long for one.
+  header(facts) {
+    try {
+      this.model = new TraceModel(facts);
+    } catch (error) {
+      this.engine.cancel();
+      this.finished(String(error.message));
+      return;
+    }
+    this.panels = facts.stores.map((store) => new StorePanel(facts, store));
+    const box = $('stores');
+    box.style.setProperty('--block-size', String(facts.block_size));
+    box.replaceChildren(...this.panels.map((panel) => panel.section));
+    this.listing.show(this.script);
+  }
+
+  step(step) {
+    this.model.add(step);
+    if (step.error !== undefined) this.listing.markError(step.line, step.error);
+  }
+
+  // Shows the steps in so far: progress, and the step asked for once it is in.
+  arrived() {
+    const { model } = this;
+    if (!model) return;
+    $('seek').max = String(model.length);
+    this.status(`running: ${count(model.length)} operations so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
+    if (this.n < this.want && this.want <= model.length) this.go(this.want);
+    else this.draw();
+  }
+
+  finished(refusal) {
+    if (this.model) $('seek').max = String(this.model.length);
     $('cancel').hidden = true;
     delete document.body.dataset.running;
-    status(refusal || '');
-    if (view.want > view.n) go(view.want);
-    else draw();
+    this.status(refusal || '');
+    if (this.want > this.n) this.go(this.want);
+    else this.draw();
     if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
     document.body.dataset.ready = 'true';
   }
 
-  // The engine failed on this script: say so, keep the script in the editor,
-  // and start a fresh engine for the next run.
-  function failed(why) {
-    const script = view.script;
-    startWorker();
-    finished('');
-    $('editor').value = script;
-    status(`The engine failed on this script after ${count(view.ops.length)} operations (${why}). ` +
+  unavailable(why) {
+    this.finished('');
+    this.status(`The engine could not start in this browser: ${why}`);
+  }
+
+  // The engine failed on this script: say so, keep the script in the
+  // editor, and start a fresh engine for the next run.
+  failed(why) {
+    this.cutShort = true;
+    this.engine.start();
+    this.finished('');
+    $('editor').value = this.script;
+    this.status(`The engine failed on this script after ${count(this.length)} operations (${why}). ` +
       'A fresh engine has been started; your script is still in the editor.');
   }
 
-  function cancel() {
-    if (!view.run) return;
-    startWorker();
-    finished('');
-    status(`Cancelled after ${count(view.ops.length)} operations; the steps so far can be replayed.`);
+  // Ends the run; what has been taken in stays.
+  cancel() {
+    if (!this.running) return;
+    this.cutShort = true;
+    this.engine.cancel();
+    this.queue = [];
+    this.finished('');
+    this.status(`Cancelled after ${count(this.length)} operations; the steps so far can be replayed.`);
   }
 
-  function drawListing() {
-    const items = document.createDocumentFragment();
-    view.script.replace(/\n$/, '').split('\n').forEach((text, i) =>
-      items.append(el('li', { 'data-line': String(i + 1) }, text || ' ')));
-    $('listing').replaceChildren(items);
-    view.listed = true;
-    view.currentLine = null;
+  // Shows step n, or the nearest there is; a step asked for while the run
+  // goes on is shown once it arrives.
+  go(n) {
+    this.want = this.running ? n : 0;
+    this.n = Math.max(0, Math.min(this.length, n));
+    this.draw();
+    this.nav.follow();
   }
 
-  function markError(line, error) {
-    const item = $('listing').children[line - 1];
-    if (!item || item.classList.contains('error')) return;
-    item.classList.add('error');
-    item.append(el('span', { class: 'message' }, `\u2716 ${error}`));
-  }
-
-  // One span per step that printed something; the replay only shows or
-  // hides them, so a step costs the same however long the output grows.
-  function drawOutputs() {
-    for (const store of STORES) {
-      const panel = document.querySelector(`[data-store="${store}"]`);
-      panel.replaceChildren();
-      panel.append(el('h2', {}, `${store} store`));
-      panel.append(el('div', { class: 'counters' }));
-      panel.append(el('div', { class: 'blocks' }));
-      panel.append(el('p', { class: 'note' }));
-      panel.append(el('p', { class: 'cost' }));
-      // Focusable, so that a long output can be scrolled from the keyboard.
-      panel.append(el('pre', { class: 'output', tabindex: '0', role: 'region', 'aria-label': `${store} store output so far` }));
-      panel.spans = [];
-      panel.shown = 0;  // spans[0 .. shown) are visible
-      panel.current = null;
-    }
-  }
-
-  // The output spans of the steps from `first` on, added a chunk at a time.
-  function addOutputs(first) {
-    for (const store of STORES) {
-      const panel = document.querySelector(`[data-store="${store}"]`);
-      const fresh = document.createDocumentFragment();
-      for (let i = first; i < view.ops.length; i++) {
-        const text = view.ops[i].output[store];
-        if (!text) continue;
-        const span = el('span', { 'data-op': String(i + 1) }, text);
-        span.op = i + 1;
-        span.hidden = true;
-        panel.spans.push(span);
-        fresh.append(span);
-      }
-      panel.querySelector('.output').append(fresh);
-    }
-  }
-
-  const COSTS = ['blocks_walked', 'block_copies', 'blocks_added', 'blocks_discarded'];
-
-  function drawCounters(box, counters, changed) {
-    if (box.children.length === 0) {
-      for (const name of view.facts.counters) {
-        const item = el('span', { class: 'counter' }, `${name} `);
-        item.append(el('span', { 'data-counter': name }), el('span', { class: 'was' }));
-        box.append(item);
-      }
-    }
-    view.facts.counters.forEach((name, i) => {
-      const item = box.children[i];
-      set(item, 'className', name in changed ? 'counter changed' : 'counter');
-      set(item.children[0], 'textContent', String(counters[name]));
-      set(item.children[1], 'textContent', name in changed ? ` (was ${changed[name]})` : '');
-    });
-  }
-
-  // This step's cost and the running totals: spans made once, then updated.
-  function drawCost(box, cost, totals) {
-    if (box.children.length === 0) {
-      const b = (attrs = {}) => el('b', attrs);
-      box.append('this step: ', b({ 'data-cost': 'blocks_walked' }), ' walked, ',
-        b({ 'data-cost': 'block_copies' }), ' copies, ', b({ 'data-cost': 'blocks_added' }), ' added, ',
-        b({ 'data-cost': 'blocks_discarded' }), ' discarded \u00b7 so far: ',
-        b({ 'data-total': 'blocks_walked' }), ' blocks walked, ', b({ 'data-total': 'block_copies' }), ' block copies');
-    }
-    for (const name of COSTS) set(box.querySelector(`[data-cost="${name}"]`), 'textContent', String(cost ? cost[name] : 0));
-    for (const name of ['blocks_walked', 'block_copies']) {
-      set(box.querySelector(`[data-total="${name}"]`), 'textContent', String(totals[name]));
-    }
-  }
-
-  function blockElement() {
-    const block = el('div', { class: 'block' });
-    const slots = el('div', { class: 'slots' });
-    const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
-    for (let slot = 0; slot < view.facts.block_size; slot++) {
-      slots.append(el('span', { class: 'slot', 'data-slot': String(slot) }));
-      markers.append(el('span', { class: 'marker' }));
-    }
-    block.append(el('span', { class: 'label' }), slots, markers);
-    return block;
-  }
-
-  // The row of blocks, with a note in place of the blocks left out, and a
-  // note when there are none or one was discarded.
-  function drawBlocks(box, record, counters) {
-    const items = [];
-    const note = (cls, text) => items.push({ cls, text });
-    if (!record || record.blocks.length === 0) note('no-blocks', 'no blocks');
-    let expected = 0;
-    for (const b of record ? record.blocks : []) {
-      if (b.index !== expected) note('gap', `\u2026 ${b.index - expected} full blocks \u2026`);
-      expected = b.index + 1;
-      items.push({ cls: 'block', b });
-    }
-    const discarded = record ? record.changed.block_discarded : null;
-    if (discarded) note('discarded', `(${discarded === 'all' ? 'every' : 'the ' + discarded} block discarded)`);
-
-    const written = new Set(record ? record.changed.slots.map(([b, s]) => `${b}:${s}`) : []);
-    const added = record ? record.changed.block_added : null;
-    items.forEach((item, i) => {
-      let node = box.children[i];
-      const isBlock = item.cls === 'block';
-      if (!node || node.classList.contains('block') !== isBlock) {
-        const fresh = isBlock ? blockElement() : el('span');
-        if (node) node.replaceWith(fresh); else box.append(fresh);
-        node = fresh;
-      }
-      if (!isBlock) {
-        set(node, 'className', item.cls);
-        set(node, 'textContent', item.text);
-        return;
-      }
-      const { b } = item;
-      const isLast = b.index === counters.num_blocks - 1;
-      const isNew = (added === 'first' && b.index === 0) || (added === 'last' && isLast);
-      set(node, 'className', isNew ? 'block new' : 'block');
-      node.dataset.block = String(b.index);
-      const [label, slots, markers] = node.children;
-      set(label, 'textContent', `block ${b.index}${isNew ? ' (new)' : ''}`);
-      for (let slot = 0; slot < view.facts.block_size; slot++) {
-        const used = slot >= b.first && slot <= b.last;
-        const changed = written.has(`${b.index}:${slot}`);
-        set(slots.children[slot], 'className', `slot${used ? '' : ' free'}${changed ? ' changed' : ''}`);
-        set(slots.children[slot], 'textContent', used ? String(b.values[slot - b.first]) : '\u00b7');
-        const marks = [];
-        if (b.index === 0 && slot === counters.head_pos) marks.push('\u25b2head');
-        if (isLast && slot === counters.tail_pos) marks.push('\u25b2tail');
-        set(markers.children[slot], 'textContent', marks.join(' '));
-      }
-    });
-    while (box.children.length > items.length) box.lastChild.remove();
-  }
-
-  function drawStore(store, step) {
-    const panel = document.querySelector(`[data-store="${store}"]`);
-    const record = step ? step.stores[store] : null;
-    const counters = record ? record.counters : view.facts.empty;
-    drawCounters(panel.querySelector('.counters'), counters, record ? record.changed.counters : {});
-    drawBlocks(panel.querySelector('.blocks'), record, counters);
-    set(panel.querySelector('.note'), 'textContent', record ? record.note : 'Nothing has run yet.');
-    drawCost(panel.querySelector('.cost'), record ? record.cost : null, view.totals[store][view.n]);
-
-    // Show the output of steps 1..n and mark step n's, touching only the
-    // spans between the last step shown and this one.
-    const { spans } = panel;
-    while (panel.shown < spans.length && spans[panel.shown].op <= view.n) spans[panel.shown++].hidden = false;
-    while (panel.shown > 0 && spans[panel.shown - 1].op > view.n) spans[--panel.shown].hidden = true;
-    if (panel.current) panel.current.classList.remove('current');
-    const last = panel.shown > 0 ? spans[panel.shown - 1] : null;
-    panel.current = last && last.op === view.n ? last : null;
-    if (panel.current) panel.current.classList.add('current');
-  }
-
-  // Keeps the current line in view inside the listing's own box, never
-  // scrolling the page around it.
-  function scrollListing() {
-    const line = view.currentLine;
-    if (!line) return;
-    const box = $('listing');
-    const top = line.offsetTop - box.offsetTop;
-    if (top < box.scrollTop) box.scrollTop = top;
-    else if (top + line.offsetHeight > box.scrollTop + box.clientHeight) {
-      box.scrollTop = top + line.offsetHeight - box.clientHeight;
-    }
-  }
-
-  // Keeps each store's latest output in view, once a frame: reading layout
-  // while drawing would force it on every step.
-  function scrollOutputs() {
-    for (const store of STORES) {
-      const panel = document.querySelector(`[data-store="${store}"]`);
-      const out = panel.querySelector('.output');
-      out.scrollTop = panel.current ? panel.current.offsetTop - out.offsetTop - 8 : out.scrollHeight;
-    }
-  }
-
-  // The full record of step n (from 1), parsed when it is drawn.
-  function record(n) {
-    if (n === 0) return null;
-    if (!view.drawn || view.drawn[0] !== n) view.drawn = [n, JSON.parse(view.records[n - 1])];
-    return view.drawn[1];
-  }
-
-  function draw() {
-    if (!view.facts) return;  // nothing has come from the engine yet
-    const step = view.n > 0 ? view.ops[view.n - 1] : null;
-    const full = record(view.n);
-    for (const store of STORES) drawStore(store, full);
-    $('seek').value = String(view.n);
+  draw() {
+    const { model, n } = this;
+    if (!model) return;  // nothing has come from the engine yet
+    const step = model.step(n);
+    for (const panel of this.panels) panel.draw(model, n);
+    const total = model.length;
+    $('seek').value = String(n);
     $('seek').setAttribute('aria-valuetext', step
-      ? `step ${view.n} of ${view.ops.length}: ${step.operation}`
-      : `step 0 of ${view.ops.length}: nothing has run yet`);
+      ? `step ${n} of ${total}: ${step.operation}`
+      : `step 0 of ${total}: nothing has run yet`);
     $('where').textContent = step
-      ? `Step ${view.n} of ${view.ops.length}: ${step.operation} (line ${step.line}: ${step.command})`
-      : `Step 0 of ${view.ops.length}: nothing has run yet`;
-    // Only the line that stops being current and the one that becomes it
-    // change, however long the listing.
-    const line = step ? $('listing').children[step.line - 1] || null : null;
-    if (view.currentLine !== line) {
-      if (view.currentLine) {
-        view.currentLine.classList.remove('current');
-        view.currentLine.removeAttribute('aria-current');
-      }
-      if (line) {
-        line.classList.add('current');
-        line.setAttribute('aria-current', 'step');
-      }
-      view.currentLine = line;
+      ? `Step ${n} of ${total}: ${step.operation} (line ${step.line}: ${model.command(step.line)})`
+      : `Step 0 of ${total}: nothing has run yet`;
+    this.listing.setCurrent(step ? step.line : 0);
+    $('first').disabled = $('back').disabled = n === 0;
+    $('last').disabled = $('forward').disabled = n === total;
+    $('play').textContent = this.nav.playing ? 'pause' : 'play';
+    if (total > 0 && !this.firstDrawn) {
+      this.firstDrawn = true;
+      performance.mark('explorer-first-step');  // for web/bench/page-bench.mjs
     }
-    $('first').disabled = $('back').disabled = view.n === 0;
-    $('last').disabled = $('forward').disabled = view.n === view.ops.length;
-    $('play').textContent = view.timer ? 'pause' : 'play';
-    if (!view.scrollPending) {
-      view.scrollPending = true;
+    if (!this.framePending) {
+      this.framePending = true;
       requestAnimationFrame(() => {
-        view.scrollPending = false;
-        scrollOutputs();
-        scrollListing();
+        this.framePending = false;
+        for (const panel of this.panels) panel.scrollOutput();
+        this.listing.scroll();
       });
     }
   }
 
-  function link() {
-    const params = new URLSearchParams();
-    if (view.own) params.set('script', view.script);
-    params.set('step', String(view.n));
-    return '#' + params.toString();
+  wire() {
+    $('first').onclick = () => this.go(0);
+    $('back').onclick = () => this.go(this.n - 1);
+    $('forward').onclick = () => this.go(this.n + 1);
+    $('last').onclick = () => this.go(this.length);
+    $('play').onclick = () => this.nav.play();
+    $('seek').oninput = () => this.go(Number($('seek').value));
+    $('run').onclick = () => { this.nav.pause(); this.load($('editor').value, true); this.go(0); };
+    $('demo').onclick = () => { this.nav.pause(); this.load(DEMO, false); this.go(0); };
+    $('cancel').onclick = () => this.cancel();
+    this.nav.wire();
   }
+}
 
-  // The address bar follows the step a moment later: updating it costs more
-  // than drawing a step, and browsers throttle pages that update it often.
-  // A hash changed from outside since (a link followed, an address typed)
-  // wins: its hashchange is still on its way, and writing over it would lose
-  // the step it asks for.
-  function go(n) {
-    view.want = view.run ? n : 0;  // still running: go on there when it arrives
-    view.n = Math.max(0, Math.min(view.ops.length, n));
-    draw();
-    clearTimeout(view.linkTimer);
-    view.linkTimer = setTimeout(() => {
-      if (location.hash !== view.linked) return;
-      history.replaceState(null, '', link());
-      view.linked = location.hash;
-    }, 150);
-  }
-
-  function pause() {
-    clearInterval(view.timer);
-    view.timer = null;
-    draw();
-  }
-
-  function play() {
-    if (view.timer) { pause(); return; }
-    if (view.n === view.ops.length) view.n = 0;
-    view.timer = setInterval(() => {
-      if (view.n >= view.ops.length) { pause(); return; }
-      go(view.n + 1);
-    }, 1000 / Number($('speed').value));
-    draw();
-  }
-
-  // #step=N, and #script=... when the script is the user's own.
-  function fromLink() {
-    view.linked = location.hash;
-    const params = new URLSearchParams(location.hash.slice(1));
-    const script = params.get('script');
-    if (script !== null && (script !== view.script || !view.loaded)) load(script, true);
-    else if (script === null && (view.own || !view.loaded)) load(DEMO, false);
-    // A plain decimal number only: "1e3" or "12abc" is no step.
-    const step = params.get('step') || '0';
-    go(/^[0-9]{1,9}$/.test(step) ? Number(step) : 0);
-  }
-
-  function wire() {
-    $('first').onclick = () => go(0);
-    $('back').onclick = () => go(view.n - 1);
-    $('forward').onclick = () => go(view.n + 1);
-    $('last').onclick = () => go(view.ops.length);
-    $('play').onclick = play;
-    $('speed').onchange = () => { if (view.timer) { pause(); play(); } };
-    $('seek').oninput = () => go(Number($('seek').value));
-    $('run').onclick = () => { pause(); load($('editor').value, true); go(0); };
-    $('demo').onclick = () => { pause(); load(DEMO, false); go(0); };
-    $('cancel').onclick = cancel;
-    window.addEventListener('hashchange', fromLink);
-    // The page's keys act when focus is on the page itself, or on a stepping
-    // button for the arrows, Home and End; Space and Enter always go to the
-    // focused control, and a field or the slider keeps every key.
-    document.addEventListener('keydown', (event) => {
-      if (event.altKey || event.ctrlKey || event.metaKey) return;
-      const control = event.target instanceof Element &&
-        event.target.closest('button, summary, a, input, textarea, select, [contenteditable]');
-      if (control) {
-        const stepping = control instanceof HTMLButtonElement && control.closest('.controls');
-        if (!stepping || event.key === ' ' || event.key === 'Enter') return;
-      }
-      const keys = {
-        ArrowLeft: () => go(view.n - 1),
-        ArrowRight: () => go(view.n + 1),
-        Home: () => go(0),
-        End: () => go(view.ops.length),
-        ' ': play,
-      };
-      if (keys[event.key]) {
-        event.preventDefault();
-        keys[event.key]();
-      }
-    });
-  }
-
-  // The whole trace of a script, as deque-explore --json writes it; for the
-  // tests, which compare the page's engine with the terminal program's.
-  window.explorerTrace = (script) => new Promise((resolve) => {
-    const id = ++runs;
-    raws.set(id, resolve);
-    worker.postMessage({ id, script, stores: 'both', raw: true });
-  });
-
-  startWorker();
-  wire();
-  fromLink();
-})();
+const explorer = new Explorer();
+explorer.wire();
+explorer.nav.fromLink();

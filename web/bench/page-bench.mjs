@@ -1,80 +1,126 @@
-// How big the explorer page is and how fast it draws, in headless chromium:
-// the time from navigation to the first step drawn and to the last step in,
-// the JavaScript heap it then holds, the time to draw one step (a key press,
-// handled and laid out), and the main thread's longest stall while the
-// engine runs, for the demonstration and for longer scripts. A benchmark,
-// not a test: it prints numbers.
+// How big the explorer page is and how fast it draws, in headless chromium,
+// against the page's goals: the first step drawn (from the start of
+// navigation, engine start included), every step in, the JavaScript heap the
+// trace then holds (after a full collection), the main thread's longest
+// stall while the steps arrive, and the time to draw one step (the input
+// handled and laid out) stepping forward, stepping back and seeking with
+// the slider. A benchmark, not a test: it prints numbers.
 // Usage: node web/bench/page-bench.mjs   (after script/bootstrap test)
+//        DEQUE_EXPLORER_PAGE=old.html node web/bench/page-bench.mjs   (another page)
 import { statSync } from 'node:fs';
 import { PAGE, PAGE_URL, launch } from '../tests/browser.mjs';
 
-const ROUNDS = 5;      // page loads per script; the fastest is kept
-const STEPS = 300;     // steps drawn per load; the median is kept
+const ROUNDS = Number(process.env.ROUNDS || 3);  // page loads per script; the fastest is kept
+const STEPS = 200;     // steps drawn per kind of move and load
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// 100 000 operations with reads: 50 000 pushes, then reads at random
+// places (a whole rotation each on the queue store) between pushes and pops
+// at the ends, within the page's limits of lines, bytes and copies.
+function mixWithReads() {
+  const lines = ['push_back 0..49999'];
+  let ops = 50000;
+  let x = 1;
+  while (ops + 33 <= 100000) {
+    x = (x * 48271) % 2147483647;
+    lines.push(`get ${x % 49000}`, 'push_back 1..16', 'pop_front 16');
+    ops += 33;
+  }
+  lines.push(`push_back 1..${100000 - ops}`);
+  return lines.join('\n') + '\n';
+}
+
 async function measure(browser, name, hash) {
   const loads = [];
-  const steps = [];
+  const moves = { forward: [], back: [], seek: [] };
   for (let round = 0; round < ROUNDS; round++) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-    // The main thread's longest stall, from the first script on: a 10 ms
-    // timer's worst lateness.
+    // The main thread's stalls until every step is in: a 10 ms timer's
+    // lateness, kept with when it ended, so that the stalls while steps
+    // arrive (from the first step drawn on) can be told from the page's start.
     await page.addInitScript(() => {
       let last = performance.now();
-      window.worstStall = 0;
-      setInterval(() => {
+      window.stalls = [];
+      const timer = setInterval(() => {
         const now = performance.now();
-        window.worstStall = Math.max(window.worstStall, now - last - 10);
+        if (now - last > 20) window.stalls.push([now, now - last - 10]);
         last = now;
+        if (document.body?.dataset.ready) clearInterval(timer);
       }, 10);
     });
     await page.goto(PAGE_URL + hash);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 120000 });
-    // From the start of navigation, engine run included.
-    loads.push(await page.evaluate(() => ({
-      first: performance.getEntriesByName('explorer-first-step')[0]?.startTime ?? NaN,
-      all: performance.getEntriesByName('explorer-ready')[0].startTime,
-      heap: performance.memory.usedJSHeapSize / 1e6,
-      stall: window.worstStall,
-    })));
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 300000 });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('HeapProfiler.collectGarbage');
+    const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+    loads.push(await page.evaluate((heap) => {
+      const first = performance.getEntriesByName('explorer-first-step')[0]?.startTime ?? NaN;
+      const worst = (from) => Math.max(0, ...window.stalls.filter(([end, ms]) => end - ms >= from).map(([, ms]) => ms));
+      return {
+        first, all: performance.getEntriesByName('explorer-ready')[0].startTime, heap,
+        start: worst(0), arriving: Number.isNaN(first) ? NaN : worst(first),
+      };
+    }, usedSize / 1e6));
     const total = Number(await page.locator('#seek').getAttribute('max'));
-    steps.push(await page.evaluate(({ count, total }) => {
-      const times = [];
-      for (let i = 0; i < count; i++) {
-        const key = i < total ? 'ArrowRight' : 'Home';
+    const timed = await page.evaluate(({ count, total }) => {
+      const time = (act) => {
         const start = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+        act();
         void document.body.offsetHeight;  // include the layout the step causes
-        times.push(performance.now() - start);
+        return performance.now() - start;
+      };
+      const key = (name) => document.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true }));
+      const seek = document.querySelector('#seek');
+      const to = (n) => { seek.value = String(n); seek.dispatchEvent(new Event('input')); };
+      const out = { forward: [], back: [], seek: [] };
+      let x = 7;
+      for (let i = 0; i < count; i++) {
+        x = (x * 48271) % 2147483647;
+        const n = x % (total + 1);
+        out.seek.push(time(() => to(n)));
+        if (i % 20 === 0) to(Math.max(0, n - 20));  // forward from here
+        out.forward.push(time(() => key('ArrowRight')));
       }
-      return times;
-    }, { count: STEPS, total }));
+      for (let i = 0; i < count; i++) {
+        if (i % 20 === 0) { x = (x * 48271) % 2147483647; to(x % (total + 1)); }
+        out.back.push(time(() => key('ArrowLeft')));
+      }
+      return out;
+    }, { count: total > 0 ? STEPS : 0, total });
+    for (const kind of Object.keys(moves)) moves[kind].push(...timed[kind]);
     await page.close();
   }
-  const perStep = steps.flat();
   const best = (key) => Math.min(...loads.map((l) => l[key]));
+  const all = [...moves.forward, ...moves.back, ...moves.seek];
   return {
     name, first: best('first'), all: best('all'), heap: Math.max(...loads.map((l) => l.heap)),
-    stall: best('stall'), stepMedian: median(perStep), stepWorst: Math.max(...perStep),
+    start: best('start'), arriving: best('arriving'),
+    forward: median(moves.forward), back: median(moves.back), seek: median(moves.seek),
+    worst: all.length ? Math.max(...all) : NaN,
   };
 }
 
 const browser = await launch();
 try {
   const link = (script) => '#' + new URLSearchParams({ script, step: '0' });
-  const results = [
-    await measure(browser, 'the demonstration (155 steps)', ''),
-    await measure(browser, '`push_back 1..5000`, `pop_front 5000` (10 000 steps)', link('push_back 1..5000\npop_front 5000\n')),
-    await measure(browser, '`push_back 1..20000` (20 000 steps, the budget)', link('push_back 1..20000\n')),
-    await measure(browser, '`push_back 1..100000` (refused by the budget)', link('push_back 1..100000\n')),
-  ];
-  console.log(`page: ${PAGE}, ${(statSync(PAGE).size / 1024).toFixed(0)} KiB`);
-  console.log('| script | first step drawn | every step in | JS heap | longest stall | one step (median) | one step (slowest of ' + ROUNDS * STEPS + ') |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|');
-  const ms = (x) => Number.isNaN(x) ? '\u2013' : `${x.toFixed(0)} ms`;
+  const only = process.env.SCRIPTS ? process.env.SCRIPTS.split(',') : null;
+  const scripts = [
+    ['demo', 'the demonstration (155 steps)', ''],
+    ['push', '`push_back 0..99999` (100 000 steps)', link('push_back 0..99999\n')],
+    ['mix', '100 000 operations with reads', link(mixWithReads())],
+    ['push20k', '`push_back 0..19999` (20 000 steps)', link('push_back 0..19999\n')],
+  ].filter(([key]) => !only || only.includes(key));
+  const results = [];
+  for (const [, name, hash] of scripts) results.push(await measure(browser, name, hash));
+  console.log(`page: ${PAGE}, ${(statSync(PAGE).size / 1024).toFixed(0)} KiB; fastest of ${ROUNDS} loads; ` +
+    `${STEPS} moves of each kind a load`);
+  console.log('| script | first step drawn | every step in | JS heap | longest stall from load | longest stall while steps arrive | step forward (median) | step back (median) | seek (median) | slowest move |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+  const ms = (x, digits = 0) => (Number.isNaN(x) ? '\u2013' : `${x.toFixed(digits)} ms`);
   for (const r of results) {
-    console.log(`| ${r.name} | ${ms(r.first)} | ${ms(r.all)} | ${r.heap.toFixed(0)} MB | ${ms(r.stall)} | ${r.stepMedian.toFixed(2)} ms | ${r.stepWorst.toFixed(1)} ms |`);
+    console.log(`| ${r.name} | ${ms(r.first)} | ${ms(r.all)} | ${r.heap.toFixed(0)} MB | ${ms(r.start)} | ${ms(r.arriving)} | ` +
+      `${ms(r.forward, 2)} | ${ms(r.back, 2)} | ${ms(r.seek, 2)} | ${ms(r.worst, 1)} |`);
   }
 } finally {
   await browser.close();

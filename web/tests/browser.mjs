@@ -30,8 +30,10 @@ export async function launch() {
 }
 
 // A page that records every request and every console error it makes.
-export async function open(browser, hash = '', viewport = { width: 1280, height: 720 }) {
+// `prepare(page)`, if given, runs before the page is opened.
+export async function open(browser, hash = '', viewport = { width: 1280, height: 720 }, prepare = null) {
   const page = await browser.newPage({ viewport });
+  await prepare?.(page);
   const seen = { requests: [], errors: [] };
   page.on('request', (request) => seen.requests.push(request.url()));
   page.on('console', (message) => {

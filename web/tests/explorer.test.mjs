@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { PAGE_URL, launch, open } from './browser.mjs';
+import { nativeJson, nativeTrace, pageJson, pageStream } from './page-engine.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -26,29 +27,29 @@ const text = (page, selector) => page.locator(selector).textContent();
 const where = (page) => text(page, '#where');
 // Polls on a timer rather than on animation frames, which a busy machine may
 // hold back.
-const until = (page, condition) => page.waitForFunction(condition, undefined, { polling: 50 });
+const until = (page, condition, arg) => page.waitForFunction(condition, arg, { polling: 50 });
 
-// What the native program writes for `deque-explore --json`.
-function nativeJson(script) {
-  const program = process.env.DEQUE_EXPLORE;
-  assert.ok(program, 'set DEQUE_EXPLORE to the deque-explore program (CTest does)');
-  try {
-    return execFileSync(program, ['--json'], { input: script }).toString();
-  } catch (failed) {
-    return failed.stdout.toString();  // a script with an error exits 1
-  }
-}
-
-// The step records of the native program, the reference for the page.
-function nativeTrace(script) {
-  return JSON.parse(nativeJson(script)).steps.filter((s) => s.operation !== null);
+// The steps of the native program that ran an operation, the reference for
+// the page, with each store's counters after each step (a record carries
+// only those that changed).
+function nativeSteps(script) {
+  const { facts, steps } = nativeTrace(script);
+  const counters = Object.fromEntries(facts.stores.map(({ name }) => [name, facts.empty]));
+  return steps.filter((s) => s.error === undefined).map((s) => {
+    for (const name of Object.keys(counters)) counters[name] = { ...counters[name], ...s.stores[name].counters };
+    return { ...s, counters: { ...counters } };
+  });
 }
 
 describe('explorer page', () => {
-  test('#step=36 shows the initial fill: five blocks, head_pos 5, tail_pos 0', async () => {
+  test("#step=36 shows the initial fill in a panel for each of the trace's stores", async () => {
     const { page, seen } = await open(browser, '#step=36');
-    for (const store of ['list', 'queue']) {
+    const { facts } = nativeTrace('demo\n');
+    assert.deepEqual(await page.locator('[data-store]').evaluateAll((panels) => panels.map((p) => p.dataset.store)),
+      facts.stores.map((store) => store.name));
+    for (const { name: store, container } of facts.stores) {
       const panel = `[data-store="${store}"]`;
+      assert.equal(await text(page, `${panel} .container`), container);
       assert.equal(await page.locator(`${panel} [data-block]`).count(), 5, store);
       assert.equal(await text(page, `${panel} [data-counter="len"]`), '36');
       assert.equal(await text(page, `${panel} [data-counter="num_blocks"]`), '5');
@@ -58,21 +59,22 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
-  test("the queue store's running copies and the list's walks match the step records", async () => {
-    const ops = nativeTrace('demo\n');
+  test("every store's running costs match the step records, after seeks both ways", async () => {
+    const { facts } = nativeTrace('demo\n');
+    const ops = nativeSteps('demo\n');
     const { page, seen } = await open(browser);
     const seek = page.locator('#seek');
     assert.equal(await seek.getAttribute('max'), String(ops.length));
-    for (const n of [0, 36, 37, 49, 100, ops.length]) {
+    for (const n of [0, 36, 37, 49, 100, ops.length, 40]) {
       await seek.fill(String(n));
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
-      const sum = (store, cost) => ops.slice(0, n).reduce((total, s) => total + s.stores[store].cost[cost], 0);
-      assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(sum('queue', 'block_copies')), `copies at ${n}`);
-      assert.equal(await text(page, '[data-store="list"] [data-total="blocks_walked"]'), String(sum('list', 'blocks_walked')), `walks at ${n}`);
+      for (const { name: store } of facts.stores) {
+        for (const cost of facts.costs) {
+          const sum = ops.slice(0, n).reduce((total, s) => total + (s.stores[store].cost?.[cost] ?? 0), 0);
+          assert.equal(await text(page, `[data-store="${store}"] [data-total="${cost}"]`), String(sum), `${store} ${cost} at ${n}`);
+        }
+      }
     }
-    // After the first print: (36 - 5) x 2 x 5 copies, measured.
-    await seek.fill('37');
-    assert.equal(await text(page, '[data-store="queue"] [data-total="block_copies"]'), String(12 + 310));
     assertStayedHome(seen);
   });
 
@@ -123,6 +125,45 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  test('a step number in a link reads as a number: leading zeros, and past the end is the end', async () => {
+    const { page, seen } = await open(browser);
+    for (const [step, shown] of [['00000000007', 7], ['1000000000', 155], ['99999999999999999999999', 155], ['12abc', 0], ['1e3', 0]]) {
+      await page.evaluate((hash) => { location.hash = hash; }, `#step=${step}`);
+      await until(page, (n) => document.querySelector('#where').textContent.startsWith(`Step ${n} `), shown);
+    }
+    assertStayedHome(seen);
+  });
+
+  test('while the steps arrive, the address keeps the step the link asked for', async () => {
+    const page = await browser.newPage();
+    await page.goto(PAGE_URL + '#' + new URLSearchParams({ script: 'push_back 1..100000\n', step: '90000' }));
+    const steps = await page.evaluate(() => new Promise((resolve) => {
+      const seen = new Set();
+      const poll = setInterval(() => {
+        seen.add(new URLSearchParams(location.hash.slice(1)).get('step'));
+        if (document.body.dataset.ready && document.querySelector('#where').textContent.startsWith('Step 90000 ')) {
+          clearInterval(poll);
+          setTimeout(() => { seen.add(new URLSearchParams(location.hash.slice(1)).get('step')); resolve([...seen]); }, 300);
+        }
+      }, 10);
+    }));
+    assert.deepEqual(steps, ['90000']);
+  });
+
+  test('after a cancelled run, a link to the same script runs it afresh and lands on its step', async () => {
+    const script = 'push_back 1..100000\n';
+    const { page, seen } = await open(browser);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '0' }));
+    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
+    await page.locator('#cancel').click();
+    assert.match(await text(page, '#status-text'), /^Cancelled after/);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '99000' }));
+    await until(page, () => document.body.dataset.running === undefined &&
+      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'));
+    await page.waitForURL(/step=99000$/);
+    assertStayedHome(seen);
+  });
+
   test('a link followed while the address bar catches up still lands on its step', async () => {
     const { page, seen } = await open(browser, '#step=10');
     await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
@@ -158,21 +199,41 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  // The committed page's engine, run in node (see page-engine.mjs): what its
+  // worker is handed, chunk by chunk, is the native trace's header and
+  // steps, byte for byte.
   test("the page's engine writes the native program's JSON, byte for byte", async () => {
-    const { page, seen } = await open(browser);
     const scripts = ['demo\n', readFileSync(new URL('../../tests/data/explore/every-command.script', import.meta.url), 'utf8'),
-      'push_back 1..30\nget 25\npop_front 99\nset 3 x\nprint\n'];
+      'push_back 1..30\nget 25\npop_front 99\nset 3 x\nprint\n', 'push_back 0..2999\nget 1500\nreset\npop_back\n'];
     for (const script of scripts) {
-      const inPage = await page.evaluate((text) => window.explorerTrace(text), script);
-      assert.equal(inPage, nativeJson(script), script);
+      const native = nativeJson(script);
+      assert.equal(await pageJson(script), native, script);
+      const { text: streamed, refusal } = await pageStream(script);
+      assert.equal(refusal, '');
+      const [header, ...steps] = streamed.trimEnd().split('\n');
+      const lines = native.trimEnd().split('\n');
+      assert.equal(`${header.slice(0, -1)},"steps":[`, lines[0]);
+      assert.deepEqual(steps, lines.slice(1, -1).map((line) => line.replace(/,$/, '')), script);
     }
+  });
+
+  test('the shipped page defines no global of its own', async () => {
+    const { page, seen } = await open(browser);
+    // What a blank frame of the same page has is the browser's.
+    const own = await page.evaluate(() => {
+      const frame = document.body.appendChild(document.createElement('iframe'));
+      const builtIn = new Set(Object.getOwnPropertyNames(frame.contentWindow));
+      frame.remove();
+      return Object.getOwnPropertyNames(window).filter((name) => !builtIn.has(name));
+    });
+    assert.deepEqual(own, []);
     assertStayedHome(seen);
   });
 
   test('a NUL in the script is a byte of its line, as in the terminal program', async () => {
     const script = 'push_back 1\npush_back 2\0\npush_back 3\nsize\n';
     const { page, seen } = await open(browser, '#' + new URLSearchParams({ script }));
-    const ops = nativeTrace(script);
+    const ops = nativeSteps(script);
     assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
     assert.match(await page.locator('#listing li[data-line="2"]').textContent(), /"2\?" is not a number/);
     await page.keyboard.press('End');
@@ -203,42 +264,77 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
-  test('a long script runs off the main thread: progress, a responsive page, cancel', async () => {
+  test('a 100 000-operation script: progress, clicks handled at once, cancel, the right final state', async () => {
+    const script = 'push_back 1..100000\n';
+    const native = nativeSteps(script);
     const { page, seen } = await open(browser);
-    // The longest delay of a 20 ms timer while the engine runs: the main
-    // thread's longest blocked stretch, give or take a timer tick.
-    const run = (script) => page.evaluate((text) => new Promise((resolve) => {
-      let worst = 0;
+    // The counters each panel shows, by store.
+    const shown = () => page.evaluate(() => Object.fromEntries([...document.querySelectorAll('[data-store]')].map((panel) =>
+      [panel.dataset.store, Object.fromEntries([...panel.querySelectorAll('[data-counter]')].map((c) => [c.dataset.counter, Number(c.textContent)]))])));
+    // While the engine runs: the statuses seen, the longest delay of a 20 ms
+    // timer (the main thread's longest blocked stretch, give or take a tick),
+    // and for each real click, how long after it happened the page had
+    // handled it (its handlers run before this listener, on the document).
+    await page.evaluate((text) => {
+      window.watched = { worst: 0, progress: new Set(), clicks: [] };
       let last = performance.now();
-      const progress = new Set();
       const tick = setInterval(() => {
         const now = performance.now();
-        worst = Math.max(worst, now - last);
+        window.watched.worst = Math.max(window.watched.worst, now - last);
         last = now;
-        progress.add(document.querySelector('#status-text').textContent);
-        if (document.body.dataset.running === undefined) {
-          clearInterval(tick);
-          resolve({ worst, progress: [...progress] });
-        }
+        window.watched.progress.add(document.querySelector('#status-text').textContent);
+        if (document.body.dataset.running === undefined) clearInterval(tick);
       }, 20);
+      document.addEventListener('click', (event) => {
+        if (event.isTrusted && document.body.dataset.running) window.watched.clicks.push(performance.now() - event.timeStamp);
+      });
       document.querySelector('#editor').value = text;
       document.querySelector('#run').click();
-    }), script);
-    const done = await run('push_back 1..20000\n');
-    assert.ok(done.worst < 200, `the main thread was blocked for ${done.worst.toFixed(0)} ms`);
-    assert.ok(done.progress.some((line) => /^running: [\d\u2009]+ operations so far, line 1 of 1$/.test(line)), done.progress.join(' / '));
-    await page.keyboard.press('End');
-    assert.match(await where(page), /^Step 20000 of 20000: push_back 20000/);
-    assert.equal(await text(page, '[data-store="queue"] [data-counter="len"]'), '20000');
-    assert.equal(await text(page, '[data-store="list"] [data-counter="num_blocks"]'), '2000');
+    }, script);
+    // Clicks on "next" as soon as there is a step to go to; forced, as
+    // playwright's own wait for a still page would hold them back.
+    await until(page, () => Number(document.querySelector('#seek').max) > 5);
+    for (let i = 0; i < 5; i++) {
+      await page.click('#forward', { force: true });
+      await page.waitForTimeout(100);
+    }
+    await until(page, () => document.body.dataset.running === undefined);
+    const watched = await page.evaluate(() => ({ ...window.watched, progress: [...window.watched.progress] }));
+    // Generous: this machine is shared, and the page's timed goals are
+    // web/bench/page-bench.mjs's. Taking the steps in one go would block it
+    // for seconds.
+    assert.ok(watched.worst < 500, `the main thread was blocked for ${watched.worst.toFixed(0)} ms`);
+    assert.ok(watched.progress.some((line) => /^running: [\d\u2009]+ operations so far, line 1 of 1$/.test(line)), watched.progress.join(' / '));
+    // The median of the clicks made while it ran, so that one late timer
+    // on a loaded machine does not decide it; the worst is in the message.
+    const clicks = watched.clicks.sort((a, b) => a - b);
+    assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the engine ran`);
+    assert.ok(clicks[clicks.length >> 1] < 100, `clicks handled after ${clicks.map((ms) => ms.toFixed(0)).join(', ')} ms`);
 
-    await page.evaluate(() => {
-      document.querySelector('#editor').value = 'push_back 1..20000\n';
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 100000 of 100000: push_back 100000 /);
+    assert.deepEqual(await shown(), native[native.length - 1].counters);
+    // A long deque is drawn as its ends and the block the step reached.
+    const list = '[data-store="list"]';
+    assert.ok(await page.locator(`${list} [data-block]`).count() <= 13);
+    const blocks = native[native.length - 1].counters.list.num_blocks;
+    assert.equal(await page.locator(`${list} [data-block]`).last().getAttribute('data-block'), String(blocks - 1));
+    const [, , slot, value] = native[native.length - 1].stores.list.events.find(([kind]) => kind === 'written');
+    assert.equal(await text(page, `${list} [data-block="${blocks - 1}"] [data-slot="${slot}"]`), String(value));
+
+    await page.evaluate((text) => {
+      document.querySelector('#editor').value = text;
       document.querySelector('#run').click();
-    });
+    }, script);
+    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
     await page.locator('#cancel').click();
-    assert.match(await text(page, '#status-text'), /^Cancelled after [\d\u2009]+ operations/);
-    assert.ok(Number(await page.locator('#seek').getAttribute('max')) < 20000);
+    const status = await text(page, '#status-text');
+    assert.match(status, /^Cancelled after [\d\u2009]+ operations/);
+    const kept = Number(await page.locator('#seek').getAttribute('max'));
+    assert.ok(kept > 0 && kept < 100000, status);
+    await page.keyboard.press('End');
+    assert.match(await where(page), new RegExp(`^Step ${kept} of ${kept}: `));
+    assert.deepEqual(await shown(), native[kept - 1].counters, 'the steps so far replay');
     await page.fill('#editor', 'push_back 7\nback\n');
     await page.click('#run');
     await until(page, () => document.body.dataset.running === undefined);
@@ -246,11 +342,50 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  // Up to twelve blocks are drawn whole; beyond, the first three, the last
+  // three and any block the step reached, with the rest counted.
+  test('a long deque is drawn as its ends, the blocks the step reached and gaps', async () => {
+    const cases = [
+      ['push_back 0..119\n', 12, []],
+      ['push_back 0..129\nget 45\n', 7, ['\u2026 1 full block \u2026', '\u2026 5 full blocks \u2026']],
+      ['push_back 0..129\nset 80 1\n', 7, ['\u2026 5 full blocks \u2026', '\u2026 1 full block \u2026']],
+      ['push_back 0..9999\n', 6, ['\u2026 994 full blocks \u2026']],
+    ];
+    const { facts } = nativeTrace('size\n');
+    for (const [script, drawn, gaps] of cases) {
+      const { page, seen } = await open(browser, '#' + new URLSearchParams({ script, step: '100000' }));
+      for (const { name: store } of facts.stores) {
+        const panel = `[data-store="${store}"]`;
+        assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
+        assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), gaps, `${script} on ${store}`);
+      }
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
   test('a link asking for more than the budget is refused at its line, at once', async () => {
-    const { page, seen } = await open(browser, '#script=push_back%201..100000&step=1e3');
-    assert.match(await page.locator('#listing li[data-line="1"]').textContent(),
-      /the script's budget of 20000 operations .* this command needs 100000 more/);
-    assert.match(await where(page), /^Step 0 of 0/, '#step=1e3 is no step');
+    const { page, seen } = await open(browser, '#script=size%0Apush_back%201..100000&step=1e3');
+    assert.match(await page.locator('#listing li[data-line="2"]').textContent(),
+      /the script's budget of 100000 operations .* 1 spent, this command needs 100000 more/);
+    assert.match(await where(page), /^Step 0 of 1/, '#step=1e3 is no step');
+    assertStayedHome(seen);
+  });
+
+  test('where WebAssembly cannot run, the page says so, and says it again on Run', async () => {
+    // The engine's worker is made from a blob: this one starts without
+    // WebAssembly.
+    const withoutWasm = (page) => page.addInitScript(() => {
+      const RealBlob = Blob;
+      window.Blob = function Blob(parts, options) { return new RealBlob(['delete self.WebAssembly;\n', ...parts], options); };
+    });
+    const { page, seen } = await open(browser, '', undefined, withoutWasm);
+    const cannot = /^The engine could not start in this browser: /;
+    assert.match(await text(page, '#status-text'), cannot);
+    await page.fill('#editor', 'push_back 1\n');
+    await page.click('#run');
+    await until(page, () => document.body.dataset.running === undefined);
+    assert.match(await text(page, '#status-text'), cannot);
     assertStayedHome(seen);
   });
 

@@ -1,0 +1,79 @@
+// The engine client: the engine's worker and the runs it makes. One run at
+// a time. A run inside the engine is one call that cannot be interrupted,
+// so a new run, or a cancel, ends the current one by replacing the worker;
+// messages of a run since abandoned are dropped by their run's number.
+class EngineClient {
+  // `sources`: the engine's text and the worker's. `on`: what to do with
+  // ready(help), unavailable(why), trace(text), done(refusal) and
+  // failed(why); the last three for the current run only.
+  constructor(sources, on) {
+    this.sources = sources;
+    this.on = on;
+    this.worker = null;
+    this.started = false;  // the worker has said it is ready
+    this.runs = 0;         // runs asked for so far, numbering them
+    this.current = 0;      // the run whose trace is arriving, 0 when none is
+    this.cannot = '';      // why the engine cannot start in this browser, once known
+    this.start();
+  }
+
+  // A page opened as a file may start a worker from a blob, not from a file.
+  start() {
+    if (this.worker) this.worker.terminate();
+    const url = URL.createObjectURL(new Blob([this.sources.join('\n')], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    this.worker = worker;
+    this.started = false;
+    worker.onmessage = ({ data }) => { if (worker === this.worker) this.received(data); };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (worker !== this.worker) return;
+      const why = event.message || (this.started ? 'the engine stopped' : 'its worker did not start');
+      this.current = 0;
+      // A worker that never started would fail the same way again.
+      if (this.started) this.on.failed(why); else this.cannotStart(why);
+    };
+  }
+
+  received(message) {
+    if (message.type === 'ready') {
+      this.started = true;
+      this.on.ready(message.help);
+    } else if (message.type === 'unavailable') {
+      this.cannotStart(message.message);
+    } else if (message.id === this.current) {
+      if (message.type === 'done' || message.type === 'failed') this.current = 0;
+      if (message.type === 'trace') this.on.trace(message.text);
+      else if (message.type === 'done') this.on.done(message.refusal);
+      else this.on.failed(message.message);
+    }
+  }
+
+  // Every later run is refused at once with the same reason: a run sent to
+  // an engine that never started would wait for good.
+  cannotStart(why) {
+    this.cannot = why;
+    this.current = 0;
+    this.on.unavailable(why);
+  }
+
+  get running() { return this.current !== 0; }
+
+  run(script) {
+    if (this.cannot) {
+      this.on.unavailable(this.cannot);
+      return;
+    }
+    if (this.current) this.start();  // the run under way is abandoned
+    this.current = ++this.runs;
+    this.worker.postMessage({ id: this.current, script });
+  }
+
+  // Ends the current run; the steps that came stay the page's.
+  cancel() {
+    if (!this.current) return;
+    this.current = 0;
+    this.start();
+  }
+}

@@ -1,0 +1,87 @@
+// The committed page's own engine, run in node: the text inlined in
+// docs/explorer/index.html (the engine is built for web, worker and node).
+// This is how the tests get the raw trace the page's worker receives, with
+// nothing in the shipped page made for them. Also: what the native program
+// writes, the reference for both.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { PAGE } from './browser.mjs';
+
+const require = createRequire(import.meta.url);
+let engine = null;
+
+// The text of one of the page's <script type="text/plain" id=...> elements.
+export function inlined(id) {
+  const html = readFileSync(PAGE, 'utf8');
+  const start = html.indexOf(`<script type="text/plain" id="${id}">`);
+  assert.ok(start >= 0, `the page has no ${id}`);
+  const from = html.indexOf('>', start) + 1;
+  return html.slice(from, html.indexOf('</script>', from));
+}
+
+// The engine module, with the page's worker's handler of its chunks.
+async function pageEngine() {
+  if (!engine) {
+    const module = { exports: {} };
+    new Function('module', 'exports', 'require', '__filename', '__dirname', inlined('engine-source'))(
+      module, module.exports, require, PAGE, '.');
+    const chunks = [];
+    const instance = await module.exports({ onSteps: (text) => chunks.push(text) });
+    engine = { instance, chunks };
+  }
+  return engine;
+}
+
+// Calls an entry point as the page's worker does: the script's UTF-8 bytes
+// and their length, on every store.
+async function call(name, script) {
+  const { instance, chunks } = await pageEngine();
+  chunks.length = 0;
+  const bytes = new TextEncoder().encode(script);
+  const at = instance._malloc(Math.max(1, bytes.length));
+  try {
+    instance.HEAPU8.set(bytes, at);
+    const result = instance.ccall(name, 'string', ['number', 'number', 'string'], [at, bytes.length, 'all']);
+    return { result, streamed: chunks.join('') };
+  } finally {
+    instance._free(at);
+  }
+}
+
+// What the page's worker receives for a script: the text handed over in
+// chunks (a header line, then a step a line), and the refusal or "".
+export async function pageStream(script) {
+  const { result, streamed } = await call('explore_stream', script);
+  return { text: streamed, refusal: result };
+}
+
+// The whole trace from the page's engine, as deque-explore --json writes it.
+export async function pageJson(script) {
+  return (await call('explore_run', script)).result;
+}
+
+// What the native program writes for `deque-explore --json`.
+export function nativeJson(script) {
+  const program = process.env.DEQUE_EXPLORE;
+  assert.ok(program, 'set DEQUE_EXPLORE to the deque-explore program (CTest does)');
+  try {
+    return execFileSync(program, ['--json'], { input: script, maxBuffer: 1 << 30, stdio: 'pipe' }).toString();
+  } catch (failed) {
+    if (failed.status !== 1) throw failed;
+    return failed.stdout.toString();  // a script with an error exits 1
+  }
+}
+
+// The native trace, parsed: {facts, steps}, each store's record resolved
+// (a string names the store whose record it repeats).
+export function nativeTrace(script) {
+  const { steps, ...facts } = JSON.parse(nativeJson(script));
+  for (const step of steps) {
+    for (const [name, record] of Object.entries(step.stores)) {
+      if (typeof record === 'string') step.stores[name] = step.stores[record];
+    }
+  }
+  return { facts, steps };
+}
