@@ -101,11 +101,10 @@ struct Interpreter::Impl {
   // budget of operations.
   Checked check_operations(std::uint64_t operations) const {
     if (operations > limits.max_script_operations - spent_operations) {
-      return Refusal{"the script's budget of " +
-                     str(limits.max_script_operations) +
-                     " operations (--max-script-operations) would run out: " +
-                     str(spent_operations) + " spent, this command needs " +
-                     str(operations) + " more"};
+      return Refusal{limits.budget("--max-script-operations",
+                                   limits.max_script_operations, "operations") +
+                     " would run out: " + str(spent_operations) +
+                     " spent, this command needs " + str(operations) + " more"};
     }
     return kPassed;
   }
@@ -117,10 +116,10 @@ struct Interpreter::Impl {
       return budget;
     }
     if (on_queue() && copies > limits.max_script_copies - spent_copies) {
-      return Refusal{"the script's budget of " + str(limits.max_script_copies) +
-                     " block copies (--max-script-copies) would run out: " +
-                     str(spent_copies) + " spent, this command needs " +
-                     str(copies) + " more"};
+      return Refusal{limits.budget("--max-script-copies",
+                                   limits.max_script_copies, "block copies") +
+                     " would run out: " + str(spent_copies) +
+                     " spent, this command needs " + str(copies) + " more"};
     }
     spent_operations += operations;
     spent_copies += on_queue() ? copies : 0;
@@ -130,9 +129,8 @@ struct Interpreter::Impl {
   Checked check_copies(std::uint64_t predicted) const {
     if (on_queue() && predicted > limits.max_copies) {
       return Refusal{"it would make " + str(predicted) +
-                     " block copies on the queue store, more than "
-                     "--max-copies (" +
-                     str(limits.max_copies) + ")"};
+                     " block copies on the queue store, more than " +
+                     limits.cap("--max-copies", limits.max_copies)};
     }
     return kPassed;
   }
@@ -154,9 +152,8 @@ struct Interpreter::Impl {
           peak = std::max(peak, q.q.size());
         });
     if (peak > limits.max_elements) {
-      return Refusal{"demo needs " + str(peak) +
-                     " elements, more than --max-elements (" +
-                     str(limits.max_elements) + ")"};
+      return Refusal{"demo needs " + str(peak) + " elements, more than " +
+                     limits.cap("--max-elements", limits.max_elements)};
     }
     return counted.operations;
   }

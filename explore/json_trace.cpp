@@ -330,7 +330,7 @@ std::string TraceWriter::step(const Step& step) {
   // The checkpoint is taken now, while every store is as this step left it.
   ++since_checkpoint_;
   const std::uint32_t len = step.stores.front().counters.len;
-  if (since_checkpoint_ >= kCheckpointEvery && since_checkpoint_ >= len) {
+  if (since_checkpoint_ >= kCheckpointEvery && 2 * since_checkpoint_ >= len) {
     since_checkpoint_ = 0;
     j.key("checkpoint");
     write_per_store(j, step, [](Json& one, const StoreStep& s) {

@@ -26,9 +26,10 @@
 namespace explore {
 
 // A checkpoint follows a step once at least this many steps, and at least
-// as many as the deque has elements, have passed since the last one: the
-// checkpoints of a growing deque then add up to a few times its final size,
-// and rebuilding a step replays at most that many steps.
+// half as many as the deque has elements, have passed since the last one:
+// the checkpoints of a deque growing a step at a time then come at doubling
+// distances and add up to about twice its final size, and rebuilding a step
+// replays at most that many steps.
 constexpr std::uint64_t kCheckpointEvery = 1000;
 
 // The trace's lines: its facts, then one line a step. Keeps what the lines

@@ -18,7 +18,7 @@ namespace explore {
 // README) and keep a run short enough to wait for.
 constexpr std::size_t kPageMaxBytes = std::size_t{256} * 1024;
 constexpr std::size_t kPageMaxLines = 10000;
-constexpr Limits kPageLimits{100000, 10000000, 100000, 20000000};
+constexpr Limits kPageLimits{100000, 10000000, 100000, 20000000, "the page"};
 
 // Why the page refuses to run `script` on `stores` at all, or "" when it
 // may run: a script too large, or an unknown store selection.

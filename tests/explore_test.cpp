@@ -661,6 +661,29 @@ TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
   EXPECT_EQ(on(recorder.steps[2], "list").output, "1\n");
 }
 
+// The page's refusals name the page's own limits, not options it has not.
+TEST(ExplorePageTest, RefusalsNameThePagesLimits) {
+  struct Errors : explore::StepSink {
+    std::vector<std::string> seen;
+    void step(const Step& step) override {
+      if (!step.error.empty()) {
+        seen.push_back(step.error);
+      }
+    }
+  } errors;
+  EXPECT_EQ(explore::run_page_script("push_back 1..40000\npop_front 40000\n"
+                                     "push_back 0..100000\n"
+                                     "push_back 0..19999\npush_back 1\n",
+                                     "list", errors),
+            "");
+  EXPECT_EQ(errors.seen,
+            (std::vector<std::string>{
+                "the range 0..100000 has 100001 values, more than the page's "
+                "limit (100000)",
+                "the page's budget of 100000 operations would run out: 100000 "
+                "spent, this command needs 1 more"}));
+}
+
 // The README's table of commands names every command of the interpreter's
 // table, and no other.
 TEST(ExploreTest, TheReadmeListsExactlyTheCommands) {

@@ -60,13 +60,13 @@ Expected<Plan> plan_push(OpKind kind, const Words& words,
       1;
   if (count > c.limits.max_elements) {
     return Refusal{"the range " + arg + " has " + str(count) +
-                   " values, more than --max-elements (" +
-                   str(c.limits.max_elements) + ")"};
+                   " values, more than " +
+                   c.limits.cap("--max-elements", c.limits.max_elements)};
   }
   if (c.len + count > c.limits.max_elements) {
     return Refusal{"that would make " + str(c.len + count) +
-                   " elements, more than --max-elements (" +
-                   str(c.limits.max_elements) + ")"};
+                   " elements, more than " +
+                   c.limits.cap("--max-elements", c.limits.max_elements)};
   }
   return Plan{{kind, from, 0}, count, from <= to ? 1 : -1};
 }
