@@ -23,12 +23,15 @@ const NUMBERED_NOTES = 4096;
 
 let stateStamps = 0;  // each state's mark on the blocks it may change in place
 
-// One store's blocks and counters after some step.
+// One store's blocks and counters after some step, and its layout: the
+// named numbers of its container's shape beyond the blocks (the ring's
+// pointer array), empty for a store that has none.
 class StoreState {
-  constructor(facts) {
+  constructor(facts, layout = {}) {
     this.facts = facts;
     this.at = 0;                       // the step this state is after
     this.counters = { ...facts.empty };
+    this.layout = { ...layout };
     this.before = this.counters;       // the counters before step `at`
     this.blocks = [];                  // in block order: blocks[k] is block number k
     this.byId = null;                  // block id -> block, made when first needed
@@ -76,8 +79,8 @@ class StoreState {
   // reference a block.
   snapshot() {
     this.stamp = ++stateStamps;
-    return { at: this.at, counters: this.counters, before: this.before, blocks: this.blocks.slice(),
-      used: this.used, totals: this.totals.slice() };
+    return { at: this.at, counters: this.counters, before: this.before, layout: this.layout,
+      blocks: this.blocks.slice(), used: this.used, totals: this.totals.slice() };
   }
 
   static restore(facts, snap) {
@@ -91,6 +94,7 @@ class StoreState {
   adopt(checkpoint) {
     this.stamp = ++stateStamps;
     this.counters = { ...checkpoint.counters };
+    if (checkpoint.layout) this.layout = { ...checkpoint.layout };
     this.blocks = [];
     this.byId = null;
     this.used = 0;
@@ -116,6 +120,8 @@ class StoreState {
       for (const name of this.facts.counters) counters[name] = name in changed ? changed[name] : this.before[name];
       this.counters = counters;
     }
+    // A fresh object too, so that a snapshot keeps the one it shares.
+    if (record.layout) this.layout = { ...this.layout, ...record.layout };
     const { cost } = record;
     if (cost) {
       const { costs } = this.facts;
@@ -176,7 +182,8 @@ class StoreTrace {
   constructor(model, name) {
     this.model = model;
     this.name = name;
-    this.head = new StoreState(model.facts);   // after the last step in
+    const layout = model.facts.stores.find((store) => store.name === name).layout;
+    this.head = new StoreState(model.facts, layout);  // after the last step in
     this.snapshots = [this.head.snapshot()];   // by `at`, ascending
     this.cursor = StoreState.restore(model.facts, this.snapshots[0]);
     this.printed = [];  // the steps whose record has an output, ascending

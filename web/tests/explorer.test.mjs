@@ -367,7 +367,7 @@ describe('explorer page', () => {
   test('a link asking for more than the budget is refused at its line, at once', async () => {
     const { page, seen } = await open(browser, '#script=size%0Apush_back%201..100000&step=1e3');
     assert.match(await page.locator('#listing li[data-line="2"]').textContent(),
-      /the script's budget of 100000 operations .* 1 spent, this command needs 100000 more/);
+      /the page's budget of 100000 operations would run out: 1 spent, this command needs 100000 more/);
     assert.match(await where(page), /^Step 0 of 1/, '#step=1e3 is no step');
     assertStayedHome(seen);
   });

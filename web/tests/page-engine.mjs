@@ -67,7 +67,7 @@ export function nativeJson(script) {
   const program = process.env.DEQUE_EXPLORE;
   assert.ok(program, 'set DEQUE_EXPLORE to the deque-explore program (CTest does)');
   try {
-    return execFileSync(program, ['--json'], { input: script, maxBuffer: 1 << 30, stdio: 'pipe' }).toString();
+    return execFileSync(program, ['--json', '--store', 'all'], { input: script, maxBuffer: 1 << 30, stdio: 'pipe' }).toString();
   } catch (failed) {
     if (failed.status !== 1) throw failed;
     return failed.stdout.toString();  // a script with an error exits 1

@@ -52,6 +52,7 @@ async function streamed(script) {
 function asCheckpoint(state) {
   return JSON.parse(JSON.stringify({
     counters: state.counters,
+    ...(Object.keys(state.layout).length ? { layout: state.layout } : {}),
     blocks: state.blocks.map((block) => {
       const used = block.slots.flatMap((value, slot) => (value === null ? [] : [slot]));
       return [block.id, used.length ? used[0] : 0, used.map((slot) => block.slots[slot])];
