@@ -1,5 +1,6 @@
 #include "ring/deque.h"
 
+#include <cstddef>
 #include <iterator>
 #include <ostream>
 #include <utility>
@@ -59,7 +60,7 @@ void RingBlockStore::grow() {
   std::vector<BlockPointer> grown;
   grown.reserve(to);
   const auto begin = std::make_move_iterator(slots_.begin());
-  const auto at_start = begin + start_;
+  const auto at_start = begin + static_cast<std::ptrdiff_t>(start_);
   grown.insert(grown.end(), at_start, std::make_move_iterator(slots_.end()));
   grown.insert(grown.end(), begin, at_start);
   grown.resize(to);

@@ -186,8 +186,9 @@ class StoreSession final : public StoreSessionBase {
     b.id = recorder_.id(k);
     b.first = slots.first;
     b.last = slots.last;
-    b.values.assign(block.data.begin() + slots.first,
-                    block.data.begin() + slots.last + 1);
+    const auto first = block.data.begin();
+    b.values.assign(first + static_cast<std::ptrdiff_t>(slots.first),
+                    first + static_cast<std::ptrdiff_t>(slots.last) + 1);
     return b;
   }
 
