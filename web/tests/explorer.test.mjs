@@ -300,10 +300,10 @@ describe('explorer page', () => {
     }
     await until(page, () => document.body.dataset.running === undefined);
     const watched = await page.evaluate(() => ({ ...window.watched, progress: [...window.watched.progress] }));
-    // Generous: this machine is shared, and the page's timed goals are
-    // web/bench/page-bench.mjs's. Taking the steps in one go would block it
-    // for seconds.
-    assert.ok(watched.worst < 500, `the main thread was blocked for ${watched.worst.toFixed(0)} ms`);
+    // How long the main thread is blocked is web/bench/page-bench.mjs's to
+    // measure (a loaded machine moves it). Taking the steps in one go would
+    // block it for seconds: then no click below could land while it ran,
+    // and the progress would show no count of operations.
     assert.ok(watched.progress.some((line) => /^running: [\d\u2009]+ operations so far, line 1 of 1$/.test(line)), watched.progress.join(' / '));
     // The median of the clicks made while it ran, so that one late timer
     // on a loaded machine does not decide it; the worst is in the message.
