@@ -428,6 +428,17 @@ describe('explorer page', () => {
     const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   };
+  // WCAG's contrast ratio of two rgb() colours.
+  const contrast = (...colours) => {
+    const [hi, lo] = colours.map((colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    }).sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
   const focused = (page) => page.evaluate(() => {
     const { activeElement: e } = document;
     return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
@@ -454,7 +465,23 @@ describe('explorer page', () => {
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 30'));
-    assert.notEqual(await focused(page), 'body');
+    assert.match(await focused(page), /^(forward|controls)$/);
+    // Every focusable region shows a ring of 2 px or more at 3:1 against
+    // what is around it, the dark output panes too.
+    const regions = ['#listing', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
+    for (const selector of regions) {
+      await page.focus(selector);
+      const ring = await page.evaluate(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        let around = e.parentElement;
+        while (around && getComputedStyle(around).backgroundColor === 'rgba(0, 0, 0, 0)') around = around.parentElement;
+        return { visible: e.matches(':focus-visible'), style: style.outlineStyle, width: parseFloat(style.outlineWidth),
+          color: style.outlineColor, around: around ? getComputedStyle(around).backgroundColor : 'rgb(255, 255, 255)' };
+      });
+      assert.ok(ring.visible && ring.style !== 'none' && ring.width >= 2, `${selector}: ${JSON.stringify(ring)}`);
+      assert.ok(contrast(ring.color, ring.around) >= 3, `${selector}: ${ring.color} on ${ring.around}`);
+    }
     assertStayedHome(seen);
   });
 
