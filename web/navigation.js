@@ -113,6 +113,8 @@ class Navigation {
   // Says the step shown in the polite live region: once a step, and
   // during play at most once every ANNOUNCE_EVERY_MS (the step then shown).
   stepped() {
+    // A run's first step is said once the run is in, not at its header.
+    if (this.page.running && this.page.n === 0) return;
     const same = (a) => a !== null && a.model === this.page.model && a.n === this.page.n;
     if (same(this.announced)) return;
     const say = () => {

@@ -129,7 +129,11 @@ class Predict {
       marks.replaceChildren();
     }
     const open = model !== null && n < length;
-    this.form.elements.check.disabled = !open;
+    const { check } = this.form.elements;
+    check.disabled = !open;
+    // At the last step the button goes off: focus goes to the stepping
+    // controls rather than the page's body.
+    if (!open && document.activeElement === check) this.page.nav.focusSteps(STEPPING.indexOf('last'));
     question.textContent = open
       ? `Predict step ${next}: ${model.step(next).operation}`
       : 'There is no next step to predict.';

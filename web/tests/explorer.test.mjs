@@ -445,8 +445,10 @@ describe('explorer page', () => {
   });
 
   test('focus never drops to the body, and after Run the arrow keys step at once', async () => {
-    // A stepping control pressed into disabling itself hands focus on.
-    for (const [hash, button] of [['#step=1', '#back'], ['#step=1', '#first'], ['#step=154', '#last'], ['#step=154', '#forward']]) {
+    // A stepping control (or predict mode's button) pressed into disabling
+    // itself hands focus on.
+    for (const [hash, button] of [['#step=1', '#back'], ['#step=1', '#first'], ['#step=154', '#last'], ['#step=154', '#forward'],
+      ['#predict&step=154', '#predict [name=check]']]) {
       const { page, seen } = await open(browser, hash);
       await page.focus(button);
       await page.keyboard.press('Enter');
