@@ -30,8 +30,9 @@ const tabStorage = usable('sessionStorage');
 const keptStorage = usable('localStorage');
 
 class Navigation {
-  // `page`: go(n), load(script, own), and n, asked, length, script, own,
-  // loaded, cutShort.
+  // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
+  // refusedBefore(n), setPredict(on), and n, asked, length, model, running,
+  // script, own, loaded, cutShort.
   constructor(page, speed) {
     this.page = page;
     this.speed = speed;  // the <select> of steps a second

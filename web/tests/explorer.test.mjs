@@ -565,7 +565,7 @@ describe('explorer page', () => {
     }
   });
 
-  test('at 390 by 844 the stepping controls stay on screen while stepping', async () => {
+  test('at 390 by 844 the stepping controls stay on screen while stepping, and a store picked is near them', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
     await page.locator('[data-store="ring"] .note').scrollIntoViewIfNeeded();
     await page.locator('#forward').click();
@@ -575,6 +575,14 @@ describe('explorer page', () => {
       assert.ok(box.y >= 0 && box.y + box.height <= 844, `${id} at y ${box.y}`);
     }
     assert.ok(await page.evaluate(() => window.scrollY) > 844, 'the page scrolled down to the ring store');
+    // One store picked: its sentence is within two screens of the top.
+    for (const store of ['list', 'queue', 'ring']) {
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.selectOption('#show-store', store);
+      assert.equal(await page.locator('[data-store]:visible').count(), 1);
+      const note = await page.locator(`[data-store="${store}"] .note`).boundingBox();
+      assert.ok(note.y + note.height <= 2 * 844, `the ${store} store's sentence ends at y ${note.y + note.height}`);
+    }
     assertStayedHome(seen);
   });
 
