@@ -197,7 +197,7 @@ class Explorer {
     this.engine.start();
     this.finished('');
     $('editor').value = this.script;
-    this.status(`The engine failed on this script after ${count(this.length)} operations (${why}). ` +
+    this.status(`The engine failed on this script after ${plural(this.length, 'operation', 'operations')} (${why}). ` +
       'A fresh engine has been started; your script is still in the editor.');
   }
 
@@ -208,7 +208,7 @@ class Explorer {
     this.engine.cancel();
     this.queue = [];
     this.finished('');
-    this.status(`Cancelled after ${count(this.length)} operations; the steps so far can be replayed.`);
+    this.status(`Cancelled after ${plural(this.length, 'operation', 'operations')}; the steps so far can be replayed.`);
   }
 
   // Shows step n, or the nearest there is; a step asked for while the run
