@@ -30,6 +30,8 @@ class Explorer {
     this.firstDrawn = false;    // a step has been drawn since the page opened
     this.listing = new ScriptListing($('listing'));
     this.nav = new Navigation(this, $('speed'));
+    this.predict = new Predict(this, $('predict'));
+    this.described = [];    // a hidden text a panel: its step in words
     this.engine = new EngineClient([$('engine-source').textContent, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
       unavailable: (why) => this.unavailable(why),
@@ -58,7 +60,8 @@ class Explorer {
     this.n = 0;
     this.lines = script.replace(/\n$/, '').split('\n').length;
     $('seek').max = '0';
-    $('editor').value = script;
+    // The demonstration leaves the script typed in the editor.
+    if (own) { $('editor').value = script; this.nav.save(script); }
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
@@ -135,6 +138,21 @@ class Explorer {
     const box = $('stores');
     box.style.setProperty('--block-size', String(facts.block_size));
     box.replaceChildren(...this.panels.map((panel) => panel.section));
+    this.described = this.panels.map((panel) => {
+      const text = document.createElement('p');
+      text.className = 'visually-hidden';
+      text.dataset.described = panel.name;
+      panel.section.append(text);
+      return text;
+    });
+    this.predict.stores(this.model.names);
+    // The stores to pick one of, so that on a phone its picture and
+    // sentence are near the controls.
+    const show = $('show-store');
+    const kept = show.value;
+    show.replaceChildren(show.options[0], ...this.model.names.map((name) => new Option(`the ${name} store`, name)));
+    show.value = this.model.names.includes(kept) ? kept : '';
+    this.showOnly();
     this.listing.show(this.script);
   }
 
@@ -148,7 +166,7 @@ class Explorer {
     const { model } = this;
     if (!model) return;
     $('seek').max = String(model.length);
-    this.status(`running: ${count(model.length)} operations so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
+    this.status(`running: ${plural(model.length, 'operation', 'operations')} so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
     if (this.n < this.want && this.want <= model.length) this.go(this.want);
     else this.draw();
   }
@@ -157,7 +175,10 @@ class Explorer {
     if (this.model) $('seek').max = String(this.model.length);
     $('cancel').hidden = true;
     delete document.body.dataset.running;
-    this.status(refusal || '');
+    const refused = this.model ? this.model.errors.size : 0;
+    this.status(refusal || (refused > 0
+      ? `${plural(refused, 'line was', 'lines were')} refused; stepping stops after each, with its reason.`
+      : ''));
     if (this.want > this.n) this.go(this.want);
     else this.draw();
     if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
@@ -176,7 +197,7 @@ class Explorer {
     this.engine.start();
     this.finished('');
     $('editor').value = this.script;
-    this.status(`The engine failed on this script after ${count(this.length)} operations (${why}). ` +
+    this.status(`The engine failed on this script after ${plural(this.length, 'operation', 'operations')} (${why}). ` +
       'A fresh engine has been started; your script is still in the editor.');
   }
 
@@ -187,7 +208,7 @@ class Explorer {
     this.engine.cancel();
     this.queue = [];
     this.finished('');
-    this.status(`Cancelled after ${count(this.length)} operations; the steps so far can be replayed.`);
+    this.status(`Cancelled after ${plural(this.length, 'operation', 'operations')}; the steps so far can be replayed.`);
   }
 
   // Shows step n, or the nearest there is; a step asked for while the run
@@ -212,10 +233,25 @@ class Explorer {
     $('where').textContent = step
       ? `Step ${n} of ${total}: ${step.operation} (line ${step.line}: ${model.command(step.line)})`
       : `Step 0 of ${total}: nothing has run yet`;
+    const refused = this.refusedBefore(n);
+    if (refused.length > 0) {
+      const said = document.createElement('span');
+      said.className = 'refused';
+      said.textContent = ' — ' + refused.map(([line, why]) => `line ${line} was refused: ${why}`).join('; ');
+      $('where').append(said);
+    }
+    this.panels.forEach((panel, i) => {
+      const text = describeState(model, n, panel.name);
+      if (this.described[i].textContent !== text) this.described[i].textContent = text;
+    });
     this.listing.setCurrent(step ? step.line : 0);
     $('first').disabled = $('back').disabled = n === 0;
     $('last').disabled = $('forward').disabled = n === total;
     $('play').textContent = this.nav.playing ? 'pause' : 'play';
+    $('play').disabled = total === 0 && !this.nav.playing;  // nothing to play
+    this.nav.keepFocus();
+    this.nav.stepped();
+    if (this.nav.predict) this.predict.draw();
     if (total > 0 && !this.firstDrawn) {
       this.firstDrawn = true;
       performance.mark('explorer-first-step');  // for web/bench/page-bench.mjs
@@ -230,15 +266,68 @@ class Explorer {
     }
   }
 
+  // The refused lines, with their reasons, that came just before step n:
+  // after step n - 1's line and before step n's; at the last step, those
+  // after it too.
+  refusedBefore(n) {
+    const { model } = this;
+    if (!model || model.errors.size === 0 || n === 0) return [];
+    const from = n > 1 ? model.step(n - 1).line : 0;
+    const to = n < model.length ? model.step(n).line : Infinity;
+    return [...model.errors].filter(([line]) => line > from && line < to);
+  }
+
+  // What a screen reader hears of the step shown: the step, any refused
+  // line before it, and each store's sentence and cost.
+  spoken() {
+    const { model, n } = this;
+    const where = $('where').textContent;
+    if (!model || n === 0) return where;
+    return [where, ...model.names.map((name) => {
+      const record = model.record(n, name);
+      return `${name} store: ${model.note(record)}; cost: ${costWords(record)}`;
+    })].join('. ') + '.';
+  }
+
+  // The store picked, or every store.
+  showOnly() {
+    const only = $('show-store').value;
+    for (const panel of this.panels) panel.section.hidden = only !== '' && panel.name !== only;
+  }
+
+  setPredict(on) {
+    this.nav.predict = on;
+    $('predict').hidden = !on;
+    $('predict-mode').setAttribute('aria-pressed', String(on));
+    if (on) this.predict.draw();
+  }
+
   wire() {
+    $('show-store').onchange = () => this.showOnly();
+    $('predict-mode').onclick = () => {
+      this.setPredict(!this.nav.predict);
+      this.nav.follow();
+      if (this.nav.predict) $('predict').querySelector('select').focus();
+    };
     $('first').onclick = () => this.go(0);
     $('back').onclick = () => this.go(this.n - 1);
     $('forward').onclick = () => this.go(this.n + 1);
     $('last').onclick = () => this.go(this.length);
     $('play').onclick = () => this.nav.play();
     $('seek').oninput = () => this.go(Number($('seek').value));
-    $('run').onclick = () => { this.nav.pause(); this.load($('editor').value, true); this.go(0); };
-    $('demo').onclick = () => { this.nav.pause(); this.load(DEMO, false); this.go(0); };
+    // Each run is a history entry; focus goes to the stepping controls, so
+    // that the page's keys work at once.
+    const run = (script, own) => {
+      this.nav.pause();
+      this.nav.leaving();
+      this.load(script, own);
+      this.go(0);
+      this.nav.pushRun();
+      $('forward').disabled = false;
+      this.nav.focusSteps();
+    };
+    $('run').onclick = () => run($('editor').value, true);
+    $('demo').onclick = () => run(DEMO, false);
     $('cancel').onclick = () => this.cancel();
     this.nav.wire();
   }
@@ -247,3 +336,4 @@ class Explorer {
 const explorer = new Explorer();
 explorer.wire();
 explorer.nav.fromLink();
+explorer.nav.keepTyped($('editor'));

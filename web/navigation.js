@@ -1,24 +1,133 @@
-// Navigation: the address (#step=N, and #script=... for a script of the
-// user's own), the history it keeps, the page's keys, and play and pause.
+// Navigation: the address (#step=N, #script=... for a script of the
+// user's own, #predict for predict mode), the history it keeps (a history
+// entry a run), the script typed (kept in the browser's storage), the
+// page's keys, play and pause, where focus goes when its control goes
+// away, and what a screen reader hears of each step.
 // It moves the page only through page.go and page.load.
+
+// Stepping controls, in the order they are shown: a disabled one hands
+// focus to the nearest enabled one.
+const STEPPING = ['first', 'back', 'play', 'forward', 'last'];
+// During play, a step is announced at most this often.
+const ANNOUNCE_EVERY_MS = 1000;
+const STORAGE_KEY = 'deque-explorer-script';
+
+// The browser's storages, each null where it is refused (some browsers
+// refuse them to file: pages, or in private windows): the page then works
+// without. The tab's (sessionStorage) outlives a reload, the browser's
+// (localStorage) a closed tab.
+function usable(name) {
+  try {
+    const store = window[name];
+    store.setItem(STORAGE_KEY + '-probe', '1');
+    store.removeItem(STORAGE_KEY + '-probe');
+    return store;
+  } catch {
+    return null;
+  }
+}
+const tabStorage = usable('sessionStorage');
+const keptStorage = usable('localStorage');
+
 class Navigation {
-  // `page`: go(n), load(script, own), and n, asked, length, script, own,
-  // loaded, cutShort.
+  // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
+  // refusedBefore(n), setPredict(on), and n, asked, length, model, running,
+  // script, own, loaded, cutShort.
   constructor(page, speed) {
     this.page = page;
     this.speed = speed;  // the <select> of steps a second
     this.timer = null;   // playing when set
     this.linked = '';    // the address's hash as this page last read or wrote it
     this.linkTimer = null;
+    this.predict = false;     // predict mode, which the link keeps
+    this.announced = null;    // the step last announced: its model and number
+    this.announceTimer = null;
+    this.announcedAt = -Infinity;
   }
 
   get playing() { return this.timer !== null; }
 
   link() {
     const params = new URLSearchParams();
+    if (this.predict) params.set('predict', '');
     if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
-    return '#' + params.toString();
+    return '#' + params.toString().replace(/^predict=(&|$)/, 'predict$1');
+  }
+
+  // A new run is a new history entry, so that Back returns to the one
+  // before at the step it was on: leaving() gives the entry left its step
+  // (before the page changes), pushRun() adds the new one.
+  leaving() {
+    if (this.linkTimer === null) return;
+    clearTimeout(this.linkTimer);
+    this.linkTimer = null;
+    if (location.hash !== this.linked) return;
+    history.replaceState(null, '', this.link());
+    this.linked = location.hash;
+  }
+
+  pushRun() {
+    clearTimeout(this.linkTimer);
+    this.linkTimer = null;
+    history.pushState(null, '', this.link());
+    this.linked = location.hash;
+  }
+
+  // The script typed is kept as it is typed. A reload brings it back; so
+  // does a page opened later without a script of its own in its link.
+  keepTyped(editor) {
+    editor.addEventListener('input', () => this.save(editor.value));
+    const typed = read(tabStorage) ?? (this.page.own ? null : read(keptStorage));
+    if (typed !== null) editor.value = typed;
+    else if (editor.value === '') editor.value = DEMO;
+  }
+
+  save(text) {
+    for (const store of [tabStorage, keptStorage]) {
+      try { store?.setItem(STORAGE_KEY, text); } catch { /* full or refused: the page goes on */ }
+    }
+  }
+
+  // A stepping control that has just been disabled would drop focus to
+  // the page's body: it goes to the nearest enabled one, or the controls.
+  keepFocus() {
+    const focused = document.activeElement;
+    const at = STEPPING.indexOf(focused?.id);
+    if (at < 0 || !focused.disabled) return;
+    this.focusSteps(at);
+  }
+
+  // Focus on the stepping control nearest to STEPPING[at] that is enabled
+  // ("next" by default), or on the controls' group, where the page's keys
+  // work too.
+  focusSteps(at = STEPPING.indexOf('forward')) {
+    for (let d = 0; d < STEPPING.length; d++) {
+      for (const k of [at + d, at - d]) {
+        const button = document.getElementById(STEPPING[k] ?? '');
+        if (button && !button.disabled) { button.focus(); return; }
+      }
+    }
+    document.getElementById('controls').focus();
+  }
+
+  // Says the step shown in the polite live region: once a step, and
+  // during play at most once every ANNOUNCE_EVERY_MS (the step then shown).
+  stepped() {
+    // A run's first step is said once the run is in, not at its header.
+    if (this.page.running && this.page.n === 0) return;
+    const same = (a) => a !== null && a.model === this.page.model && a.n === this.page.n;
+    if (same(this.announced)) return;
+    const say = () => {
+      this.announceTimer = null;
+      if (same(this.announced)) return;
+      this.announced = { model: this.page.model, n: this.page.n };
+      this.announcedAt = performance.now();
+      document.getElementById('announce').textContent = this.page.spoken();
+    };
+    if (!this.playing) { clearTimeout(this.announceTimer); say(); return; }
+    if (this.announceTimer !== null) return;
+    this.announceTimer = setTimeout(say, Math.max(0, this.announcedAt + ANNOUNCE_EVERY_MS - performance.now()));
   }
 
   // The address bar follows the step a moment later: updating it costs more
@@ -29,6 +138,7 @@ class Navigation {
   follow() {
     clearTimeout(this.linkTimer);
     this.linkTimer = setTimeout(() => {
+      this.linkTimer = null;
       if (location.hash !== this.linked) return;
       history.replaceState(null, '', this.link());
       this.linked = location.hash;
@@ -40,6 +150,7 @@ class Navigation {
     const { page } = this;
     this.linked = location.hash;
     const params = new URLSearchParams(location.hash.slice(1));
+    if (params.has('predict') !== this.predict) page.setPredict?.(params.has('predict'));
     const script = params.get('script');
     // The run shown is kept only if it is this script's and ran to its end
     // (or is still running).
@@ -65,6 +176,8 @@ class Navigation {
     this.timer = setInterval(() => {
       if (page.n >= page.length) { this.pause(); page.draw(); return; }
       page.go(page.n + 1);
+      // A refused line stops play, on the step after it, with its reason.
+      if (page.refusedBefore(page.n).length > 0) { this.pause(); page.draw(); }
     }, 1000 / Number(this.speed.value));
     page.draw();
   }
@@ -97,4 +210,8 @@ class Navigation {
       }
     });
   }
+}
+
+function read(store) {
+  try { return store?.getItem(STORAGE_KEY) ?? null; } catch { return null; }
 }

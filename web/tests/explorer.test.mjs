@@ -421,4 +421,213 @@ describe('explorer page', () => {
     assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen`);
     assertStayedHome(seen);
   });
+
+  // axe-core's violations in the page's present state, one line each.
+  const axeFinds = async (page) => {
+    await page.evaluate(readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8'));
+    const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  };
+  // WCAG's contrast ratio of two rgb() colours.
+  const contrast = (...colours) => {
+    const [hi, lo] = colours.map((colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    }).sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const focused = (page) => page.evaluate(() => {
+    const { activeElement: e } = document;
+    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
+  });
+
+  test('focus never drops to the body, and after Run the arrow keys step at once', async () => {
+    // A stepping control (or predict mode's button) pressed into disabling
+    // itself hands focus on.
+    for (const [hash, button] of [['#step=1', '#back'], ['#step=1', '#first'], ['#step=154', '#last'], ['#step=154', '#forward'],
+      ['#predict&step=154', '#predict [name=check]']]) {
+      const { page, seen } = await open(browser, hash);
+      await page.focus(button);
+      await page.keyboard.press('Enter');
+      assert.ok(await page.locator(button).isDisabled(), `${button} at ${hash} is disabled`);
+      const now = await focused(page);
+      assert.match(now, /^(first|back|play|forward|last)$/, `${button} at ${hash}: focus on ${now}`);
+      await page.keyboard.press('ArrowLeft');  // the page's keys still work
+      assert.match(await where(page), /^Step (0|154) /);
+      assertStayedHome(seen);
+      await page.close();
+    }
+    const { page, seen } = await open(browser, '#step=5');
+    await page.fill('#editor', 'push_back 1..30\n');
+    await page.focus('#run');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 30'));
+    assert.match(await focused(page), /^(forward|controls)$/);
+    // Every focusable region shows a ring of 2 px or more at 3:1 against
+    // what is around it, the dark output panes too.
+    const regions = ['#listing', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
+    for (const selector of regions) {
+      await page.focus(selector);
+      const ring = await page.evaluate(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        let around = e.parentElement;
+        while (around && getComputedStyle(around).backgroundColor === 'rgba(0, 0, 0, 0)') around = around.parentElement;
+        return { visible: e.matches(':focus-visible'), style: style.outlineStyle, width: parseFloat(style.outlineWidth),
+          color: style.outlineColor, around: around ? getComputedStyle(around).backgroundColor : 'rgb(255, 255, 255)' };
+      });
+      assert.ok(ring.visible && ring.style !== 'none' && ring.width >= 2, `${selector}: ${JSON.stringify(ring)}`);
+      assert.ok(contrast(ring.color, ring.around) >= 3, `${selector}: ${ring.color} on ${ring.around}`);
+    }
+    assertStayedHome(seen);
+  });
+
+  test('the live region says each step once, with its rule and cost, and about once a second during play', async () => {
+    const { page, seen } = await open(browser, '#step=49');
+    await page.evaluate(() => {
+      window.said = [];
+      const region = document.querySelector('#announce');
+      new MutationObserver(() => window.said.push([performance.now(), region.textContent]))
+        .observe(region, { childList: true, characterData: true, subtree: true });
+    });
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+    await page.waitForTimeout(300);
+    const said = await page.evaluate(() => window.said.map(([, text]) => text));
+    assert.equal(said.length, 3, said.join('\n'));
+    assert.match(said[0], /^Step 50 of 155: get 26 /);
+    // The rule and the cost of every store: the list's walk, the queue's copies.
+    assert.match(said[0], /list store: position 26 is .*3 links.*; cost: blocks walked 3/);
+    assert.match(said[0], /queue store: .*; cost: block copies 10/);
+    // The panel says head, tail, the slot read and the counters changed in words.
+    assert.match(await text(page, '[data-described="list"]'), /^head: block 0, slot 5; tail: block 4, slot 0\. read 13 at block 3, slot 3\./);
+    await page.evaluate(() => { window.said = []; });
+    await page.selectOption('#speed', '30');
+    await page.click('#play');
+    await page.waitForTimeout(2500);
+    await page.click('#play');
+    const played = await page.evaluate(() => window.said.map(([at]) => at));
+    const stepped = Number(await page.locator('#seek').inputValue()) - 52;
+    assert.ok(stepped >= 20, `played ${stepped} steps`);
+    assert.ok(played.length <= 5, `${played.length} announcements in 2.5 s of play`);
+    for (let i = 1; i < played.length - 1; i++) assert.ok(played[i] - played[i - 1] >= 900, 'announced faster than once a second');
+    assertStayedHome(seen);
+  });
+
+  test('Back and Forward move between runs, each with its script and step; the demonstration keeps the own script', async () => {
+    const { page, seen } = await open(browser, '#step=20');
+    const script = 'push_back 1..5\n';
+    await page.fill('#editor', script);
+    await page.click('#run');
+    await until(page, () => document.body.dataset.ready && document.querySelector('#seek').max === '5');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForURL(/script=.*step=2$/);
+    await page.goBack();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 20 of 155'));
+    await page.goForward();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
+    assert.equal(await page.locator('#editor').inputValue(), script);
+    await page.click('#demo');
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of 155'));
+    assert.equal(await page.locator('#editor').inputValue(), script, 'the demonstration keeps the own script');
+    await page.fill('#editor', 'push_back 7\n# typed, not run\n');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.locator('#editor').inputValue(), 'push_back 7\n# typed, not run\n', 'a reload keeps what was typed');
+    await page.goBack();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
+    assertStayedHome(seen);
+  });
+
+  test('refused lines: the status counts them, play stops after each, and there is nothing to play without steps', async () => {
+    for (const [script, status, stops] of [
+      ['push_back 1..3\npop_front 9\nback\n', /^1 line was refused; /, [4]],
+      ['push_back 1\nget 5\npush_back 2\nget 9\nget 7\nsize\n', /^3 lines were refused; /, [2, 3]],
+      ['pop_front\n', /^1 line was refused; /, []],
+    ]) {
+      const { page, seen } = await open(browser, '#' + new URLSearchParams({ script }));
+      assert.match(await text(page, '#status-text'), status, script);
+      const length = Number(await page.locator('#seek').getAttribute('max'));
+      assert.equal(await page.locator('#play').isDisabled(), length === 0, script);
+      await page.selectOption('#speed', '30');
+      for (const stop of stops) {
+        await page.click('#play');
+        await until(page, () => document.querySelector('#play').textContent === 'play');
+        assert.match(await where(page), new RegExp(`^Step ${stop} of ${length}: .* \u2014 line \\d+ was refused: `), script);
+      }
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('at 390 by 844 the stepping controls stay on screen while stepping, and a store picked is near them', async () => {
+    const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
+    await page.locator('[data-store="ring"] .note').scrollIntoViewIfNeeded();
+    await page.locator('#forward').click();
+    assert.match(await where(page), /^Step 37 /);
+    for (const id of ['#back', '#forward', '#play']) {
+      const box = await page.locator(id).boundingBox();
+      assert.ok(box.y >= 0 && box.y + box.height <= 844, `${id} at y ${box.y}`);
+    }
+    assert.ok(await page.evaluate(() => window.scrollY) > 844, 'the page scrolled down to the ring store');
+    // One store picked: its sentence is within two screens of the top.
+    for (const store of ['list', 'queue', 'ring']) {
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.selectOption('#show-store', store);
+      assert.equal(await page.locator('[data-store]:visible').count(), 1);
+      const note = await page.locator(`[data-store="${store}"] .note`).boundingBox();
+      assert.ok(note.y + note.height <= 2 * 844, `the ${store} store's sentence ends at y ${note.y + note.height}`);
+    }
+    assertStayedHome(seen);
+  });
+
+  test('predict mode, from a link: a right and a wrong guess marked with the reason, the score kept, by keyboard, at both widths', async () => {
+    for (const viewport of [{ width: 1280, height: 720 }, { width: 390, height: 844 }]) {
+      const { page, seen } = await open(browser, '#predict&step=49', viewport);
+      assert.ok(await page.locator('#predict').isVisible());
+      assert.equal(await page.locator('#predict-mode').getAttribute('aria-pressed'), 'true');
+      assert.match(await text(page, '#predict .question'), /^Predict step 50: get 26$/);
+      // Step 50, get 26, in the list store: its sentence says block 3,
+      // slot 1, 3 links walked.
+      const form = '#predict form';
+      await page.selectOption(`${form} [name=store]`, 'list');
+      await page.fill(`${form} [name=block]`, '3');
+      await page.fill(`${form} [name=slot]`, '1');
+      await page.fill(`${form} [name=moved]`, '3');
+      await page.keyboard.press('Enter');  // in a field, Enter shows the step
+      await until(page, () => document.querySelector('#where').textContent.startsWith('Step 50 '));
+      assert.equal(await page.locator('#predict .marks .right').count(), 3);
+      assert.match(await text(page, '#predict .marks .reason'), /list store\): position 26 is .* block 3, slot 1; the list walks 3 links/);
+      assert.match(await text(page, '#predict .score'), /3 of 3/);
+      assert.match(await text(page, '#predict [role=status]'), /^Step 50, list store: 3 of 3 right/);
+      // Step 51 in the queue store: the same walk is 10 block copies there.
+      await page.selectOption(`${form} [name=store]`, 'queue');
+      await page.fill(`${form} [name=slot]`, '2');
+      await page.focus(`${form} [name=check]`);
+      await page.keyboard.press('Enter');
+      await until(page, () => document.querySelector('#where').textContent.startsWith('Step 51 '));
+      assert.match(await text(page, '#predict .marks .wrong'), /blocks walked or block copies: you said 3, it was 10/);
+      assert.equal(await page.locator('#predict .marks .right').count(), 2);
+      assert.match(await text(page, '#predict .score'), /5 of 6/);
+      assert.deepEqual(await axeFinds(page), [], `predict mode at ${viewport.width}px`);
+      await page.waitForURL(/#predict&step=51$/);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('axe-core finds no violations after Run, with refused lines, and with focus handed on', async () => {
+    const { page, seen } = await open(browser, '#step=1', { width: 390, height: 844 });
+    await page.fill('#editor', 'push_back 1..3\npop_front 9\nback\n');
+    await page.click('#run');
+    await until(page, () => document.body.dataset.ready && document.body.dataset.running === undefined);
+    await page.keyboard.press('End');
+    assert.deepEqual(await axeFinds(page), []);
+    assertStayedHome(seen);
+  });
 });

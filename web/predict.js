@@ -1,0 +1,192 @@
+// A step in words, for those who do not see the panels' colours and marks,
+// and predict mode: before a step, the learner guesses what it will do in a
+// store of their choice; the step's own records then mark each guess.
+// Nothing here knows a rule of the deque: every answer is read from the
+// step's record (its events and costs) and the states the model rebuilds.
+
+// What a step's events name, by kind, as the words say them.
+const SLOT_EVENTS = { read: 'read', written: 'wrote', removed: 'removed' };
+// The events put in words a step, at most, of each kind.
+const SAID_EVENTS = 3;
+
+// Block number of the block with this id after step n, or before it when
+// the step discarded it; null when neither state has it.
+function blockNumber(model, n, name, id) {
+  for (const at of [n, n - 1]) {
+    if (at < 0) continue;
+    const state = model.stateAt(at, name);
+    const block = state.lookup(id);
+    if (block !== undefined) return state.index(block);
+  }
+  return null;
+}
+
+// Head, tail, the slots the step read, wrote or emptied, and the counters
+// it changed, in one text for store `name` at step n.
+function describeState(model, n, name) {
+  const state = model.stateAt(n, name);
+  const { counters, before } = state;
+  const blocks = state.blocks.length;
+  const parts = [];
+  if (blocks === 0) parts.push('no blocks');
+  else {
+    parts.push(`head: block 0, slot ${counters.head_pos}; tail: block ${blocks - 1}, slot ${counters.tail_pos}`);
+  }
+  const record = n > 0 ? model.record(n, name) : null;
+  if (record) {
+    const said = { read: [], written: [], removed: [] };
+    const ids = [];
+    for (const event of record.events ?? []) {
+      if (event[0] in said && said[event[0]].length < SAID_EVENTS) said[event[0]].push(event);
+    }
+    for (const kind of Object.keys(said)) ids.push(...said[kind]);
+    const numbers = new Map(ids.map((event) => [event[1], blockNumber(model, n, name, event[1])]));
+    // The model's cursor moved; the state at n is asked for again.
+    model.stateAt(n, name);
+    for (const [kind, events] of Object.entries(said)) {
+      if (events.length === 0) continue;
+      const where = events.map(([, id, slot, value]) => {
+        const k = numbers.get(id);
+        return `${value} at ${k === null ? 'a discarded block' : `block ${k}`}, slot ${slot}`;
+      });
+      parts.push(`${SLOT_EVENTS[kind]} ${where.join(', ')}`);
+    }
+    const changed = Object.keys(record.counters ?? {});
+    if (changed.length > 0) {
+      parts.push('changed: ' + changed.map((c) => `${c} ${before[c]} to ${counters[c]}`).join(', '));
+    }
+  }
+  return parts.join('. ') + '.';
+}
+
+// The non-zero costs of a record, in words: "2 block copies, 1 blocks added".
+function costWords(record) {
+  const cost = record?.cost ?? {};
+  const words = Object.entries(cost).map(([name, value]) => `${name.replace(/_/g, ' ')} ${value}`);
+  return words.length > 0 ? words.join(', ') : 'no cost';
+}
+
+// The answers to the three questions, for store `name` at step n, from its
+// record: the first slot the step read, wrote or emptied (its block's
+// number and slot, or null), the blocks walked and block copies together,
+// and whether a block was added, discarded, both or neither.
+function answers(model, n, name) {
+  const record = model.record(n, name);
+  const events = record.events ?? [];
+  const slotEvent = events.find((event) => event[0] in SLOT_EVENTS);
+  let reach = null;
+  if (slotEvent) {
+    const k = blockNumber(model, n, name, slotEvent[1]);
+    if (k !== null) reach = { block: k, slot: slotEvent[2] };
+  }
+  const cost = record.cost ?? {};
+  const moved = (cost.blocks_walked ?? 0) + (cost.block_copies ?? 0);
+  const added = events.some((event) => event[0] === 'added');
+  const discarded = events.some((event) => event[0] === 'discarded' || event[0] === 'all_discarded');
+  const blocks = added && discarded ? 'both' : added ? 'added' : discarded ? 'discarded' : 'neither';
+  model.stateAt(n, name);
+  return { reach, moved, blocks };
+}
+
+const BLOCK_CHANGES = { neither: 'neither', added: 'a block added', discarded: 'a block discarded', both: 'both' };
+
+// Predict mode's form, in `box`: the store to guess for, the three guesses,
+// and the marks and score once the step is shown. `page`: model, n,
+// length, go(n), and announce(text).
+class Predict {
+  constructor(page, box) {
+    this.page = page;
+    this.box = box;
+    this.right = 0;
+    this.asked = 0;
+    this.marked = null;  // {model, n}: the step whose guesses are marked
+    const form = box.querySelector('form');
+    this.form = form;
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      this.check();
+    });
+  }
+
+  // The stores to choose from, once a trace's header has come.
+  stores(names) {
+    const select = this.form.elements.store;
+    const kept = select.value;
+    if ([...select.options].map((o) => o.value).join() === names.join()) return;
+    select.replaceChildren(...names.map((name) => new Option(`${name} store`, name)));
+    if (names.includes(kept)) select.value = kept;
+  }
+
+  // The form follows the step shown: the question is about the next step;
+  // marks stay only on the step they were given for.
+  draw() {
+    const { model, n, length } = this.page;
+    const next = n + 1;
+    const question = this.box.querySelector('.question');
+    const marks = this.box.querySelector('.marks');
+    if (this.marked && (this.marked.model !== model || this.marked.n !== n)) {
+      this.marked = null;
+      marks.replaceChildren();
+    }
+    const open = model !== null && n < length;
+    const { check } = this.form.elements;
+    check.disabled = !open;
+    // At the last step the button goes off: focus goes to the stepping
+    // controls rather than the page's body.
+    if (!open && document.activeElement === check) this.page.nav.focusSteps(STEPPING.indexOf('last'));
+    question.textContent = open
+      ? `Predict step ${next}: ${model.step(next).operation}`
+      : 'There is no next step to predict.';
+    this.box.querySelector('.score').textContent =
+      `Score: ${this.right} of ${this.asked} guesses right`;
+  }
+
+  // Marks the guesses against step n + 1, and shows it.
+  check() {
+    const { model } = this.page;
+    const next = this.page.n + 1;
+    if (!model || next > this.page.length) return;
+    const { elements } = this.form;
+    const name = elements.store.value;
+    const truth = answers(model, next, name);
+    const record = model.record(next, name);
+    const reason = model.note(record);
+    const number = (field) => (field.value.trim() === '' ? null : Number(field.value));
+    const guessBlock = number(elements.block);
+    const guessSlot = number(elements.slot);
+    const guessMoved = number(elements.moved) ?? 0;
+    const rows = [
+      ['the block and slot reached',
+        guessBlock === null && guessSlot === null ? 'none' : `block ${guessBlock ?? '?'}, slot ${guessSlot ?? '?'}`,
+        truth.reach ? `block ${truth.reach.block}, slot ${truth.reach.slot}` : 'none',
+        truth.reach ? guessBlock === truth.reach.block && guessSlot === truth.reach.slot
+          : guessBlock === null && guessSlot === null],
+      ['blocks walked or block copies', String(guessMoved), String(truth.moved), guessMoved === truth.moved],
+      ['a block added or discarded', BLOCK_CHANGES[elements.blocks.value], BLOCK_CHANGES[truth.blocks],
+        elements.blocks.value === truth.blocks],
+    ];
+    const right = rows.filter((row) => row[3]).length;
+    this.right += right;
+    this.asked += rows.length;
+    this.page.go(next);
+    const marks = this.box.querySelector('.marks');
+    marks.replaceChildren(...rows.map(([what, guess, answer, ok]) => {
+      const item = document.createElement('li');
+      item.className = ok ? 'right' : 'wrong';
+      item.textContent = ok
+        ? `\u2714 right: ${what}, ${answer}.`
+        : `\u2716 wrong: ${what}: you said ${guess}, it was ${answer}.`;
+      return item;
+    }));
+    const why = document.createElement('li');
+    why.className = 'reason';
+    why.textContent = `Why (${name} store): ${reason}`;
+    marks.append(why);
+    this.marked = { model, n: next };
+    this.draw();
+    const summary = `Step ${next}, ${name} store: ${right} of ${rows.length} right. ` +
+      rows.map(([what, , answer, ok]) => `${ok ? 'right' : 'wrong'}, ${what}: ${answer}`).join('; ') +
+      `. ${reason}. Score: ${this.right} of ${this.asked}.`;
+    this.box.querySelector('.said').textContent = summary;
+  }
+}
