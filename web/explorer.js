@@ -29,6 +29,9 @@ class Explorer {
     this.slicePending = false;  // a slice of the queue is to be taken in
     this.firstDrawn = false;    // a step has been drawn since the page opened
     this.listing = new ScriptListing($('listing'));
+    this.firstOf = new Map();  // script line -> the step its first operation is (for a refused line, the one before)
+    this.chart = new CostChart($('chart'), (n) => this.go(n));
+    this.chartTaken = 0;       // when the chart last took steps in, by performance.now()
     this.nav = new Navigation(this, $('speed'));
     this.engine = new EngineClient([$('engine-source').textContent, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
@@ -136,11 +139,33 @@ class Explorer {
     box.style.setProperty('--block-size', String(facts.block_size));
     box.replaceChildren(...this.panels.map((panel) => panel.section));
     this.listing.show(this.script);
+    this.firstOf = new Map();
+    this.chart.reset(facts);
+    this.showTabs(facts);
+  }
+
+  // On a narrow screen one store at a time, chosen by its tab.
+  showTabs(facts) {
+    const box = $('stores');
+    box.classList.add('tabbed');
+    const choose = (name) => {
+      this.chosenStore = name;
+      for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
+      for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
+    };
+    $('store-tabs').replaceChildren(...facts.stores.map(({ name }) => {
+      const button = el('button', { type: 'button', 'data-tab': name, 'aria-pressed': 'false' }, `${name} store`);
+      button.onclick = () => choose(name);
+      return button;
+    }));
+    choose(this.chosenStore && this.panels.some((p) => p.name === this.chosenStore) ? this.chosenStore : facts.stores[0].name);
   }
 
   step(step) {
     this.model.add(step);
+    if (!this.firstOf.has(step.line)) this.firstOf.set(step.line, this.model.length);
     if (step.error !== undefined) this.listing.markError(step.line, step.error);
+    else this.listing.addStep(this.model.length, step);
   }
 
   // Shows the steps in so far: progress, and the step asked for once it is in.
@@ -148,13 +173,20 @@ class Explorer {
     const { model } = this;
     if (!model) return;
     $('seek').max = String(model.length);
+    if (performance.now() - this.chartTaken > 300) {
+      this.chartTaken = performance.now();
+      this.chart.take(model);
+    }
     this.status(`running: ${count(model.length)} operations so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
     if (this.n < this.want && this.want <= model.length) this.go(this.want);
     else this.draw();
   }
 
   finished(refusal) {
-    if (this.model) $('seek').max = String(this.model.length);
+    if (this.model) {
+      $('seek').max = String(this.model.length);
+      this.chart.take(this.model);
+    }
     $('cancel').hidden = true;
     delete document.body.dataset.running;
     this.status(refusal || '');
@@ -213,6 +245,8 @@ class Explorer {
       ? `Step ${n} of ${total}: ${step.operation} (line ${step.line}: ${model.command(step.line)})`
       : `Step 0 of ${total}: nothing has run yet`;
     this.listing.setCurrent(step ? step.line : 0);
+    this.listing.setStep(n);
+    this.chart.mark(n);
     $('first').disabled = $('back').disabled = n === 0;
     $('last').disabled = $('forward').disabled = n === total;
     $('play').textContent = this.nav.playing ? 'pause' : 'play';
@@ -240,6 +274,15 @@ class Explorer {
     $('run').onclick = () => { this.nav.pause(); this.load($('editor').value, true); this.go(0); };
     $('demo').onclick = () => { this.nav.pause(); this.load(DEMO, false); this.go(0); };
     $('cancel').onclick = () => this.cancel();
+    // A listing line goes to its first step; a listed operation, to its own.
+    $('listing').addEventListener('click', (event) => {
+      const op = event.target.closest('[data-step]');
+      const line = event.target.closest('[data-line]');
+      if (op) this.go(Number(op.dataset.step));
+      else if (line && this.firstOf.has(Number(line.dataset.line))) this.go(this.firstOf.get(Number(line.dataset.line)));
+    });
+    // The demonstration, as the engine's own commands, into the editor.
+    $('copy-demo').onclick = () => this.engine.demoScript((text) => { $('editor').value = text; $('editor').focus(); });
     this.nav.wire();
   }
 }
