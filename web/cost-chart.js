@@ -56,10 +56,12 @@ class CostChart {
     const legend = svgEl('text', { x: 4, y: height - 3, class: 'chart-legend' });
     this.names.forEach((name, i) => legend.append(svgEl('tspan', { class: `store-${i}`, dx: i ? 12 : 0 }, `\u25a0 ${name}`)));
     svg.append(legend);
+    // The click's place in the chart's own units, wherever it is drawn.
     svg.addEventListener('click', (event) => {
-      const rect = svg.getBoundingClientRect();
-      if (!rect.width || !this.taken) return;
-      this.seek(Math.round(((event.clientX - rect.left) / rect.width) * this.taken));
+      const matrix = svg.getScreenCTM();
+      if (!matrix || !this.taken) return;
+      const at = new DOMPoint(event.clientX, event.clientY).matrixTransform(matrix.inverse());
+      this.seek(Math.max(0, Math.min(this.taken, Math.round((at.x / CHART_W) * this.taken))));
     });
     this.svg = svg;
     this.box.replaceChildren(svg);

@@ -23,6 +23,7 @@ class Explorer {
     this.want = 0;          // the step asked for while the run goes on, shown once it arrives
     this.lines = 0;         // lines of the script being run
     this.framePending = false;  // scrolling is waiting for the next frame
+    this.storesHeight = 0;      // the panels' tallest height in this run
     // Trace text received and not yet taken in, oldest first; the end of
     // the run, a function, comes last.
     this.queue = [];
@@ -66,6 +67,8 @@ class Explorer {
     document.body.dataset.running = 'true';
     this.status('running\u2026');
     this.listing.clear();  // both drawn once the engine has taken the script
+    this.storesHeight = 0;
+    $('stores').style.minHeight = '';
     this.queue = [];
     $('stores').replaceChildren();
     this.engine.run(script);
@@ -173,7 +176,7 @@ class Explorer {
     const { model } = this;
     if (!model) return;
     $('seek').max = String(model.length);
-    if (performance.now() - this.chartTaken > 300) {
+    if (performance.now() - this.chartTaken > 1000) {
       this.chartTaken = performance.now();
       this.chart.take(model);
     }
@@ -260,6 +263,13 @@ class Explorer {
         this.framePending = false;
         for (const panel of this.panels) panel.scrollOutput();
         this.listing.scroll();
+        // The panels keep the tallest height a step of this run gave them,
+        // so that what lies below them stays put while stepping.
+        const box = $('stores');
+        if (box.offsetHeight > this.storesHeight) {
+          this.storesHeight = box.offsetHeight;
+          box.style.minHeight = `${this.storesHeight}px`;
+        }
       });
     }
   }
