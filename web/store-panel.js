@@ -278,7 +278,7 @@ class StorePanel {
     const shift = events.find(([kind]) => kind === 'renumbered');
     this.renumbered.hidden = !shift;
     set(this.renumbered, 'textContent', shift
-      ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (the old block 0 is now block ${shift[1] > 0 ? shift[1] : 'gone'})`
+      ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (${shift[1] > 0 ? `the old block 0 is now block ${shift[1]}` : `the old block ${-shift[1]} is now block 0`})`
       : '');
     if (this.kind === 'ring') this.drawRing(state, events);
   }
@@ -357,7 +357,7 @@ class StorePanel {
     if (grown) {
       const [, from, to, copied] = grown;
       const old = el('div', { class: 'ptrs old' });
-      for (let i = 0; i < Math.min(from, 64); i++) old.append(el('span', { class: 'ptr used' }, el('span', { class: 'ptr-index' }, String(i)).textContent));
+      for (let i = 0; i < Math.min(from, 64); i++) old.append(el('span', { class: 'ptr used' }, String(i)));
       parts.push(el('p', { class: 'grown', 'data-grown': '' },
         `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied; no block moved`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
