@@ -291,6 +291,9 @@ class Explorer {
       if (op) this.go(Number(op.dataset.step));
       else if (line && this.firstOf.has(Number(line.dataset.line))) this.go(this.firstOf.get(Number(line.dataset.line)));
     });
+    // Motion is decoration on a step already drawn whole: switched off here,
+    // or by the browser's reduced-motion setting (see explorer.css).
+    $('motion').onchange = () => document.body.classList.toggle('still', !$('motion').checked);
     // The demonstration, as the engine's own commands, into the editor.
     $('copy-demo').onclick = () => this.engine.demoScript((text) => { $('editor').value = text; $('editor').focus(); });
     this.nav.wire();
