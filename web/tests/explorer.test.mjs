@@ -610,6 +610,31 @@ describe('the mechanics drawn from the records', () => {
     assertStayedHome(seen);
   });
 
+  test('motion decorates a step already drawn whole, and is off when switched off or reduced', async () => {
+    const script = 'push_back 0..49\nget 35\n';
+    const walked = nativeSteps(script)[50].stores.list.cost.blocks_walked;
+    // [emulated preference, motion switch on, animations expected]
+    for (const [reducedMotion, on, moving] of [['no-preference', true, true], ['no-preference', false, false], ['reduce', true, false]]) {
+      const { page, seen } = await open(browser, own(script, 50), undefined, (p) => p.emulateMedia({ reducedMotion }));
+      if (!on) {
+        await page.locator('#motion').uncheck();
+        await page.evaluate(() => document.activeElement.blur());  // the page's keys again
+      }
+      await page.keyboard.press('ArrowRight');
+      // At once, in the same task as the key: the marks are final.
+      const now = await page.evaluate(() => ({
+        lit: document.querySelectorAll('[data-store="list"] [data-walked]').length,
+        copies: document.querySelector('[data-store="queue"] [data-rotation-copies]').textContent,
+        animations: document.getAnimations().length,
+      }));
+      assert.equal(now.lit, walked);
+      assert.equal(now.copies, String(2 * nativeSteps(script)[50].counters.queue.num_blocks));
+      assert.equal(now.animations > 0, moving, `${reducedMotion}, motion ${on ? 'on' : 'off'}`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
   test('on a phone, a tab a store shows that store and hides the others, near the top', async () => {
     const { page, seen } = await open(browser, '#step=41', { width: 390, height: 844 });
     const names = await page.locator('#store-tabs button').evaluateAll((b) => b.map((x) => x.dataset.tab));
