@@ -40,6 +40,10 @@ class EngineClient {
     if (message.type === 'ready') {
       this.started = true;
       this.on.ready(message.help);
+    } else if (message.type === 'demo-script') {
+      const answer = this.demoAnswer;
+      this.demoAnswer = null;
+      answer?.(message.text);
     } else if (message.type === 'unavailable') {
       this.cannotStart(message.message);
     } else if (message.id === this.current) {
@@ -68,6 +72,17 @@ class EngineClient {
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
     this.worker.postMessage({ id: this.current, script });
+  }
+
+  // Asks the engine for the demonstration as commands; `then(text)` gets
+  // them. Answered after the run under way, if any.
+  demoScript(then) {
+    if (this.cannot) {
+      this.on.unavailable(this.cannot);
+      return;
+    }
+    this.demoAnswer = then;
+    this.worker.postMessage({ type: 'demo-script' });
   }
 
   // Ends the current run; the steps that came stay the page's.

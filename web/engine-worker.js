@@ -37,12 +37,18 @@ function call(engine, name, script, stores) {
 }
 
 // {id, script}: runs the script on every store the engine has.
+// {type: 'demo-script'}: answers {type: 'demo-script', text}, the
+// demonstration as the commands the interpreter takes.
 onmessage = async ({ data }) => {
   let engine;
   try {
     engine = await started;
   } catch {
     return;  // said once, when it failed
+  }
+  if (data.type === 'demo-script') {
+    postMessage({ type: 'demo-script', text: engine.ccall('explore_demo_script', 'string', [], []) });
+    return;
   }
   current = data.id;
   try {

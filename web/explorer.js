@@ -23,12 +23,16 @@ class Explorer {
     this.want = 0;          // the step asked for while the run goes on, shown once it arrives
     this.lines = 0;         // lines of the script being run
     this.framePending = false;  // scrolling is waiting for the next frame
+    this.storesHeight = 0;      // the panels' tallest height in this run
     // Trace text received and not yet taken in, oldest first; the end of
     // the run, a function, comes last.
     this.queue = [];
     this.slicePending = false;  // a slice of the queue is to be taken in
     this.firstDrawn = false;    // a step has been drawn since the page opened
     this.listing = new ScriptListing($('listing'));
+    this.firstOf = new Map();  // script line -> the step its first operation is (for a refused line, the one before)
+    this.chart = new CostChart($('chart'), (n) => this.go(n));
+    this.chartTaken = 0;       // when the chart last took steps in, by performance.now()
     this.nav = new Navigation(this, $('speed'));
     this.predict = new Predict(this, $('predict'));
     this.described = [];    // a hidden text a panel: its step in words
@@ -66,6 +70,8 @@ class Explorer {
     document.body.dataset.running = 'true';
     this.status('running\u2026');
     this.listing.clear();  // both drawn once the engine has taken the script
+    this.storesHeight = 0;
+    $('stores').style.minHeight = '';
     this.queue = [];
     $('stores').replaceChildren();
     this.engine.run(script);
@@ -154,11 +160,33 @@ class Explorer {
     show.value = this.model.names.includes(kept) ? kept : '';
     this.showOnly();
     this.listing.show(this.script);
+    this.firstOf = new Map();
+    this.chart.reset(facts);
+    this.showTabs(facts);
+  }
+
+  // On a narrow screen one store at a time, chosen by its tab.
+  showTabs(facts) {
+    const box = $('stores');
+    box.classList.add('tabbed');
+    const choose = (name) => {
+      this.chosenStore = name;
+      for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
+      for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
+    };
+    $('store-tabs').replaceChildren(...facts.stores.map(({ name }) => {
+      const button = el('button', { type: 'button', 'data-tab': name, 'aria-pressed': 'false' }, `${name} store`);
+      button.onclick = () => choose(name);
+      return button;
+    }));
+    choose(this.chosenStore && this.panels.some((p) => p.name === this.chosenStore) ? this.chosenStore : facts.stores[0].name);
   }
 
   step(step) {
     this.model.add(step);
+    if (!this.firstOf.has(step.line)) this.firstOf.set(step.line, this.model.length);
     if (step.error !== undefined) this.listing.markError(step.line, step.error);
+    else this.listing.addStep(this.model.length, step);
   }
 
   // Shows the steps in so far: progress, and the step asked for once it is in.
@@ -166,13 +194,20 @@ class Explorer {
     const { model } = this;
     if (!model) return;
     $('seek').max = String(model.length);
+    if (performance.now() - this.chartTaken > 1000) {
+      this.chartTaken = performance.now();
+      this.chart.take(model);
+    }
     this.status(`running: ${plural(model.length, 'operation', 'operations')} so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
     if (this.n < this.want && this.want <= model.length) this.go(this.want);
     else this.draw();
   }
 
   finished(refusal) {
-    if (this.model) $('seek').max = String(this.model.length);
+    if (this.model) {
+      $('seek').max = String(this.model.length);
+      this.chart.take(this.model);
+    }
     $('cancel').hidden = true;
     delete document.body.dataset.running;
     const refused = this.model ? this.model.errors.size : 0;
@@ -245,6 +280,8 @@ class Explorer {
       if (this.described[i].textContent !== text) this.described[i].textContent = text;
     });
     this.listing.setCurrent(step ? step.line : 0);
+    this.listing.setStep(n);
+    this.chart.mark(n);
     $('first').disabled = $('back').disabled = n === 0;
     $('last').disabled = $('forward').disabled = n === total;
     $('play').textContent = this.nav.playing ? 'pause' : 'play';
@@ -262,6 +299,13 @@ class Explorer {
         this.framePending = false;
         for (const panel of this.panels) panel.scrollOutput();
         this.listing.scroll();
+        // The panels keep the tallest height a step of this run gave them,
+        // so that what lies below them stays put while stepping.
+        const box = $('stores');
+        if (box.offsetHeight > this.storesHeight) {
+          this.storesHeight = box.offsetHeight;
+          box.style.minHeight = `${this.storesHeight}px`;
+        }
       });
     }
   }
@@ -329,6 +373,18 @@ class Explorer {
     $('run').onclick = () => run($('editor').value, true);
     $('demo').onclick = () => run(DEMO, false);
     $('cancel').onclick = () => this.cancel();
+    // A listing line goes to its first step; a listed operation, to its own.
+    $('listing').addEventListener('click', (event) => {
+      const op = event.target.closest('[data-step]');
+      const line = event.target.closest('[data-line]');
+      if (op) this.go(Number(op.dataset.step));
+      else if (line && this.firstOf.has(Number(line.dataset.line))) this.go(this.firstOf.get(Number(line.dataset.line)));
+    });
+    // Motion is decoration on a step already drawn whole: switched off here,
+    // or by the browser's reduced-motion setting (see explorer.css).
+    $('motion').onchange = () => document.body.classList.toggle('still', !$('motion').checked);
+    // The demonstration, as the engine's own commands, into the editor.
+    $('copy-demo').onclick = () => this.engine.demoScript((text) => { $('editor').value = text; $('editor').focus(); });
     this.nav.wire();
   }
 }

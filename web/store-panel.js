@@ -39,8 +39,23 @@ class StorePanel {
     this.cost = el('p', { class: 'cost' });
     // Focusable, so that a long output can be scrolled from the keyboard.
     this.output = el('pre', { class: 'output', tabindex: '0', role: 'region', 'aria-label': `${name} store output so far` });
+    // The store's own container, drawn from its events: the header's store
+    // name picks the picture (links for the list, the queue's ends and its
+    // rotations, the ring's pointer array); what is drawn is what the
+    // step's records say.
+    this.kind = store.layout ? 'ring' : name;
+    this.marks = el('div', { class: 'marks' });
+    this.walk = el('p', { class: 'walk', hidden: '' });
+    this.walkCount = el('b', { 'data-walk-count': '' });
+    this.walk.append('links walked this step: ', this.walkCount);
+    this.rotation = el('div', { class: 'rotation', hidden: '' });
+    this.removed = el('p', { class: 'removed-line', hidden: '' });
+    this.renumbered = el('p', { class: 'renumbered', hidden: '' });
+    this.ring = el('div', { class: 'ring', hidden: '' });
+    this.ringKey = '';
+    this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
-      this.counters, this.blocks, this.note, this.cost, this.output);
+      this.counters, this.blocks, this.marks, this.note, this.cost, this.output);
 
     for (const counter of facts.counters) {
       const item = el('span', { class: 'counter' }, `${counter} `);
@@ -63,6 +78,7 @@ class StorePanel {
     const record = n > 0 ? model.record(n, this.name) : null;
     this.drawCounters(state, record);
     this.drawBlocks(state, record);
+    this.drawMarks(state, record);
     set(this.note, 'textContent', record ? model.note(record) : 'Nothing has run yet.');
     this.facts.costs.forEach((cost, i) => {
       set(this.cost.querySelector(`[data-cost="${cost}"]`), 'textContent', String(record?.cost?.[cost] ?? 0));
@@ -94,13 +110,41 @@ class StorePanel {
     };
     const fresh = new Set();
     let discarded = '';
+    const ghosts = [];          // blocks the step discarded: {id, end, slots}
+    const removed = new Map();  // block id -> [slot, value] of the values popped from it
+    const walked = new Set();   // k: the link between blocks k and k + 1 was followed
+    let walks = 0;
+    let lastTo = null;
+    let direction = 1;
+    const numberOf = (id) => { const block = state.lookup(id); return block ? state.index(block) : null; };
     for (const event of record?.events ?? []) {
       const [kind, id] = event;
       if (kind === 'written' || kind === 'removed') touch(id, event[2], 'changed');
       else if (kind === 'read') touch(id, event[2], 'read');
       else if (kind === 'added') { touch(id, null); fresh.add(id); }
-      else if (kind === 'discarded') discarded = `(the ${event[2]} block discarded)`;
-      else if (kind === 'all_discarded') discarded = '(every block discarded)';
+      else if (kind === 'discarded') ghosts.push({ id, end: event[2] });
+      else if (kind === 'all_discarded') discarded = `(every block discarded: ${event[1]})`;
+      if (kind === 'removed') {
+        if (!removed.has(id)) removed.set(id, []);
+        removed.get(id).push([event[2], event[3]]);
+      } else if (kind === 'link') {
+        walks += 1;
+        const a = numberOf(event[1]);
+        const b = numberOf(event[2]);
+        if (a !== null && b !== null) {
+          walked.add(Math.min(a, b));
+          direction = b > a ? 1 : -1;
+          lastTo = b;
+        }
+      } else if (kind === 'tally' && event[1] === 'link') {
+        // The links only counted continue the walk the listed ones began.
+        walks += event[2];
+        for (let i = 0; i < event[2] && lastTo !== null; i++) {
+          const next = lastTo + direction;
+          walked.add(Math.min(lastTo, next));
+          lastTo = next;
+        }
+      }
     }
     const total = state.blocks.length;
     let numbers;
@@ -112,41 +156,68 @@ class StorePanel {
       for (const k of touched.keys()) chosen.add(k);
       numbers = [...chosen].sort((a, b) => a - b);
     }
-    return { numbers, touched, fresh, discarded };
+    return { numbers, touched, fresh, discarded, ghosts, removed, walked, walks };
   }
 
   drawBlocks(state, record) {
-    const { numbers, touched, fresh, discarded } = this.choose(state, record);
+    const chosen = this.choose(state, record);
+    this.chosen = chosen;
+    const { numbers, touched, fresh, discarded, ghosts, removed, walked } = chosen;
     const size = this.facts.block_size;
     // The blocks left out are called full only when their used slots say so.
     const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
     const left = state.blocks.length - numbers.length;
     const full = state.used - shownUsed === left * size ? 'full ' : '';
     const items = [];
-    if (numbers.length === 0) items.push({ cls: 'no-blocks', text: 'no blocks' });
+    // A discarded block stays for its step as a ghost, at the end it left.
+    const ghost = (g) => ({ kind: 'ghost', ...g, values: removed.get(g.id) ?? [] });
+    for (const g of ghosts) if (g.end === 'first') items.push(ghost(g));
+    if (numbers.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'no blocks' });
     let next = 0;
     for (const k of numbers) {
       if (k > next) {
         const gap = k - next;
-        items.push({ cls: 'gap', text: `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'} \u2026` });
+        items.push({ kind: 'text', cls: 'gap', text: `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'} \u2026` });
+      } else if (k > 0 && this.kind === 'list') {
+        items.push({ kind: 'link', k: k - 1 });
       }
-      items.push({ k });
+      items.push({ kind: 'block', k });
       next = k + 1;
     }
-    if (discarded) items.push({ cls: 'discarded', text: discarded });
+    for (const g of ghosts) if (g.end !== 'first') items.push(ghost(g));
+    if (discarded) items.push({ kind: 'text', cls: 'discarded', text: discarded });
 
     const last = state.blocks.length - 1;
     items.forEach((item, i) => {
       let node = this.blocks.children[i];
-      const isBlock = item.k !== undefined;
-      if (!node || node.classList.contains('block') !== isBlock) {
-        const made = isBlock ? this.blockElement() : el('span');
+      if (!node || node.dataset.kind !== item.kind) {
+        const made = this.element(item.kind);
         if (node) node.replaceWith(made); else this.blocks.append(made);
         node = made;
       }
-      if (!isBlock) {
+      if (item.kind === 'text') {
         set(node, 'className', item.cls);
         set(node, 'textContent', item.text);
+        return;
+      }
+      if (item.kind === 'link') {
+        node.dataset.link = `${item.k}-${item.k + 1}`;
+        const lit = walked.has(item.k);
+        node.toggleAttribute('data-walked', lit);
+        set(node, 'className', lit ? 'link walked' : 'link');
+        set(node, 'title', `the links between block ${item.k} and block ${item.k + 1}${lit ? ', walked this step' : ''}`);
+        return;
+      }
+      if (item.kind === 'ghost') {
+        node.dataset.ghost = String(item.id);
+        const [label, numbersRow, slots] = node.children;
+        set(label, 'textContent', `block discarded at the ${item.end === 'first' ? 'front' : 'back'} (id ${item.id})`);
+        const values = new Map(item.values);
+        for (let slot = 0; slot < size; slot++) {
+          const value = values.get(slot);
+          set(slots.children[slot], 'textContent', value === undefined ? '\u00b7' : String(value));
+          set(slots.children[slot], 'className', value === undefined ? 'slot free' : 'slot gone');
+        }
         return;
       }
       const { k } = item;
@@ -155,14 +226,21 @@ class StorePanel {
       set(node, 'className', isNew ? 'block new' : 'block');
       node.dataset.block = String(k);
       node.dataset.id = String(block.id);
-      const [label, slots, markers] = node.children;
-      set(label, 'textContent', `block ${k}${isNew ? ' (new)' : ''}`);
+      const [label, , slots, markers] = node.children;
+      let end = '';
+      if (this.kind === 'queue') end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
+      set(label, 'textContent', `block ${k}${isNew ? ' (new)' : ''}${end}`);
       const how = touched.get(k);
       for (let slot = 0; slot < size; slot++) {
         const value = block.slots[slot];
         const mark = how?.get(slot);
-        set(slots.children[slot], 'className', `slot${value === null ? ' free' : ''}${mark ? ' ' + mark : ''}`);
-        set(slots.children[slot], 'textContent', value === null ? '\u00b7' : String(value));
+        const cell = slots.children[slot];
+        const text = value === null ? '\u00b7' : String(value);
+        set(cell, 'className', `slot${value === null ? ' free' : ''}${mark ? ' ' + mark : ''}${text.length > 5 ? ' long' : ''}`);
+        set(cell, 'textContent', text);
+        // Reached: the slot the step read or wrote (its "read" or "written" event).
+        const reached = mark === 'read' || (mark === 'changed' && value !== null);
+        if (cell.hasAttribute('data-reached') !== reached) cell.toggleAttribute('data-reached', reached);
         const marks = [];
         if (k === 0 && slot === state.counters.head_pos) marks.push('\u25b2head');
         if (k === last && slot === state.counters.tail_pos) marks.push('\u25b2tail');
@@ -172,15 +250,144 @@ class StorePanel {
     while (this.blocks.children.length > items.length) this.blocks.lastChild.remove();
   }
 
-  blockElement() {
-    const block = el('div', { class: 'block' });
+  // What a step did beyond its slots, in words and small pictures: the
+  // links the list walked, the queue's rotation, the values popped, the
+  // renumbering, the ring's pointer array.
+  drawMarks(state, record) {
+    const { walks } = this.chosen;
+    const events = record?.events ?? [];
+    if (this.kind === 'list') {
+      this.walk.hidden = false;
+      set(this.walkCount, 'textContent', String(walks));
+    }
+    if (this.kind === 'queue') this.drawRotation(state, events);
+    // The values popped, each in its own element.
+    const popped = events.filter(([kind]) => kind === 'removed');
+    this.removed.hidden = popped.length === 0;
+    if (popped.length > 0 || this.removed.childElementCount > 0) {
+      this.removed.replaceChildren();
+      if (popped.length > 0) {
+        this.removed.append(popped.length === 1 ? 'popped: ' : `popped ${count(popped.length)}: `);
+        popped.slice(0, 12).forEach(([, id, slot, value], i) => {
+          if (i > 0) this.removed.append(', ');
+          this.removed.append(el('b', { class: 'leaving', 'data-removed': '' }, String(value)), ` (slot ${slot} of block id ${id})`);
+        });
+        if (popped.length > 12) this.removed.append(` and ${count(popped.length - 12)} more`);
+      }
+    }
+    const shift = events.find(([kind]) => kind === 'renumbered');
+    this.renumbered.hidden = !shift;
+    set(this.renumbered, 'textContent', shift
+      ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (${shift[1] > 0 ? `the old block 0 is now block ${shift[1]}` : `the old block ${-shift[1]} is now block 0`})`
+      : '');
+    if (this.kind === 'ring') this.drawRing(state, events);
+  }
+
+  // The queue's rotation: the blocks that left its front for the scratch
+  // queue, and those that came back, counted from the "out" and "back"
+  // events and the tallies of those left out.
+  drawRotation(state, events) {
+    const out = [];
+    const back = [];
+    let copies = 0;
+    for (const event of events) {
+      if (event[0] === 'out') { out.push(event[1]); copies += 1; } else if (event[0] === 'back') { back.push(event[1]); copies += 1; } else if (event[0] === 'tally' && (event[1] === 'out' || event[1] === 'back')) copies += event[2];
+    }
+    this.rotation.hidden = false;
+    const key = `${out.join(',')}|${back.join(',')}|${copies}`;
+    if (key === this.rotationKey) return;
+    this.rotationKey = key;
+    const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
+    const chips = (ids) => {
+      const row = el('span', { class: 'chips' });
+      ids.slice(0, 16).forEach((id) => row.append(el('span', { class: 'chip' }, label(id))));
+      if (ids.length > 16) row.append(el('span', { class: 'chip more' }, `+${count(ids.length - 16)}`));
+      return row;
+    };
+    const copiesNode = el('b', { 'data-rotation-copies': '' }, String(copies));
+    if (copies === 0) {
+      this.rotation.replaceChildren('no rotation this step: ', copiesNode, ' block copies');
+      return;
+    }
+    this.rotation.replaceChildren(
+      el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out),
+      el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back),
+      el('span', {}, 'block copies: '), copiesNode);
+  }
+
+  // The ring's pointer array: its slots in order, start and end marked,
+  // used and free slots told apart, each used slot naming its block. Block
+  // k's pointer is at slot (start + k) mod capacity: the ring's documented
+  // addressing, computed here from the trace's layout {capacity, start}.
+  drawRing(state, events) {
+    this.ring.hidden = false;
+    const { capacity = 0, start = 0 } = state.layout;
+    const blocks = state.blocks.length;
+    const grown = events.find(([kind]) => kind === 'grown');
+    const key = `${capacity},${start},${blocks},${grown ? grown.join() : ''}`;
+    if (key === this.ringKey) return;
+    this.ringKey = key;
+    const end = blocks > 0 ? (start + blocks - 1) % capacity : -1;
+    const blockAt = (slot) => { const k = (slot - start + capacity) % capacity; return k < blocks ? k : -1; };
+    const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
+    // Up to 64 pointer slots drawn; a larger array, around its start and end.
+    const drawn = [];
+    if (capacity <= 64) for (let i = 0; i < capacity; i++) drawn.push(i);
+    else {
+      const near = new Set();
+      for (let d = -3; d <= 4; d++) { near.add((start + d + capacity) % capacity); if (end >= 0) near.add((end + d + capacity) % capacity); }
+      near.add(0).add(capacity - 1);
+      drawn.push(...[...near].sort((a, b) => a - b));
+    }
+    let previous = -1;
+    for (const slot of drawn) {
+      if (slot > previous + 1) row.append(el('span', { class: 'ptr-gap' }, `\u2026 ${count(slot - previous - 1)} \u2026`));
+      previous = slot;
+      const k = blockAt(slot);
+      const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
+      cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
+      const ends = [];
+      if (slot === start) { cell.dataset.start = ''; ends.push('start'); }
+      if (slot === end) { cell.dataset.end = ''; ends.push('end'); }
+      if (ends.length) cell.append(el('span', { class: 'ptr-end' }, ends.join('/')));
+      cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
+      row.append(cell);
+    }
+    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
+    if (grown) {
+      const [, from, to, copied] = grown;
+      const old = el('div', { class: 'ptrs old' });
+      for (let i = 0; i < Math.min(from, 64); i++) old.append(el('span', { class: 'ptr used' }, String(i)));
+      parts.push(el('p', { class: 'grown', 'data-grown': '' },
+        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied; no block moved`));
+      if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
+    }
+    this.ring.replaceChildren(...parts);
+  }
+
+  element(kind) {
+    if (kind === 'block') return this.blockElement();
+    const node = kind === 'link' ? el('span', { class: 'link', 'aria-hidden': 'true' }, '\u21c4')
+      : kind === 'ghost' ? this.blockElement('ghost') : el('span');
+    node.dataset.kind = kind;
+    return node;
+  }
+
+  // A block: its label, its slots' numbers, its slots and the head and
+  // tail marks under them. A ghost has no marks.
+  blockElement(kind = 'block') {
+    const block = el('div', { class: kind });
+    block.dataset.kind = kind;
+    const numbers = el('div', { class: 'slot-numbers', 'aria-hidden': 'true' });
     const slots = el('div', { class: 'slots' });
     const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
     for (let slot = 0; slot < this.facts.block_size; slot++) {
-      slots.append(el('span', { class: 'slot', 'data-slot': String(slot) }));
+      numbers.append(el('span', {}, String(slot)));
+      slots.append(el('span', kind === 'block' ? { class: 'slot', 'data-slot': String(slot) } : { class: 'slot' }));
       markers.append(el('span', { class: 'marker' }));
     }
-    block.append(el('span', { class: 'label' }), slots, markers);
+    block.append(el('span', { class: 'label' }), numbers, slots);
+    if (kind === 'block') block.append(markers);
     return block;
   }
 

@@ -402,8 +402,9 @@ describe('explorer page', () => {
   test('axe-core finds no accessibility violations', async () => {
     const axe = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
     const long = 'push_back 1..3\npop_front 9\n' + 'size\n'.repeat(200);
+    const popped = '#' + new URLSearchParams({ script: 'push_back 0..30\nget 25\npop_back 11\npush_front 1\n', step: '42' });
     const states = [['#step=36', 1280, 720], ['#step=155', 1280, 720], ['#step=36', 390, 844],
-      ['#' + new URLSearchParams({ script: long, step: '150' }), 390, 844]];
+      ['#' + new URLSearchParams({ script: long, step: '150' }), 390, 844], [popped, 1280, 720], [popped, 390, 844], ['#step=41', 1280, 720]];
     for (const [hash, width, height] of states) {
       const { page, seen } = await open(browser, hash, { width, height });
       await page.evaluate(axe);
@@ -628,6 +629,232 @@ describe('explorer page', () => {
     await until(page, () => document.body.dataset.ready && document.body.dataset.running === undefined);
     await page.keyboard.press('End');
     assert.deepEqual(await axeFinds(page), []);
+    assertStayedHome(seen);
+  });
+});
+
+// What each store's picture shows, against the native program's records:
+// every mark comes from a step's events.
+describe('the mechanics drawn from the records', () => {
+  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
+  const sumCosts = (facts, record) => facts.costs.reduce((sum, kind) => sum + (record.cost?.[kind] ?? 0), 0);
+
+  test('a read walks the links it lit, and the queue rotates 2 x num_blocks copies', async () => {
+    // [script, step, every link walked is drawn]: reads beyond the first
+    // block, and one so long that the trace tallies most of its moves.
+    const cases = [['push_back 0..49\nget 35\n', 51, true], ['push_back 0..49\nget 12\n', 51, true],
+      ['push_back 0..109\nset 95 7\n', 111, true], ['push_back 0..1999\nget 1500\n', 2001, false]];
+    for (const [script, n, whole] of cases) {
+      const steps = nativeSteps(script);
+      const { list, queue } = steps[n - 1].stores;
+      const { page, seen } = await open(browser, own(script, n));
+      const walked = list.cost.blocks_walked;
+      assert.ok(walked > 0, script);
+      assert.equal(await text(page, '[data-store="list"] [data-walk-count]'), String(walked), script);
+      if (whole) {
+        assert.equal(await page.locator('[data-store="list"] [data-link][data-walked]').count(), walked, script);
+        const links = await page.locator('[data-store="list"] [data-link]').count();
+        assert.equal(links, steps[n - 1].counters.list.num_blocks - 1, `${script}: a link between each two blocks`);
+      }
+      const blocks = steps[n - 1].counters.queue.num_blocks;
+      assert.equal(queue.cost.block_copies, 2 * blocks);
+      assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(2 * blocks), script);
+      assert.equal(await page.locator('[data-store="list"] [data-reached]').count(), 1, `${script}: the slot reached`);
+      const [, , slot, value] = list.events.find(([kind]) => kind === 'read' || kind === 'written');
+      assert.equal(await page.locator(`[data-store="list"] [data-reached][data-slot="${slot}"]`).textContent(), String(value));
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('a popped value is shown leaving, a discarded block leaves a ghost, renumbering is said', async () => {
+    const script = 'push_back 0..25\npop_back\npop_back 6\npop_front 12\n';
+    const steps = nativeSteps(script);
+    const { facts } = nativeTrace(script);
+    const { page, seen } = await open(browser, own(script, 0));
+    const seek = page.locator('#seek');
+    let ghosts = 0;
+    let renumbered = 0;
+    for (let n = 26; n <= steps.length; n++) {
+      await seek.fill(String(n));
+      for (const { name } of facts.stores) {
+        const panel = `[data-store="${name}"]`;
+        const events = steps[n - 1].stores[name].events ?? [];
+        assert.deepEqual(await page.locator(`${panel} [data-removed]`).allTextContents(),
+          events.filter(([kind]) => kind === 'removed').map(([, , , value]) => String(value)), `${name} at ${n}`);
+        const discarded = events.filter(([kind]) => kind === 'discarded').length;
+        assert.equal(await page.locator(`${panel} [data-ghost]`).count(), discarded, `${name} at ${n}`);
+        ghosts += discarded;
+        const shift = events.some(([kind]) => kind === 'renumbered');
+        assert.equal(await page.locator(`${panel} .renumbered`).isVisible(), shift, `${name} at ${n}`);
+        renumbered += shift;
+      }
+    }
+    assert.ok(ghosts >= 6 && renumbered >= 3, 'the script discards at both ends');
+    assertStayedHome(seen);
+  });
+
+  test('INT_MIN and INT_MAX fit their slots at desktop and phone widths', async () => {
+    const script = 'push_back -2147483648\npush_back 2147483647\npush_back -2147483648..-2147483641\npush_front -1000000\n';
+    for (const [width, height] of [[1280, 800], [390, 844]]) {
+      const { page, seen } = await open(browser, own(script, 11), { width, height });
+      for (const tab of await page.locator('#store-tabs button').all()) {
+        if (width < 700) await tab.click();
+        const store = await tab.getAttribute('data-tab');
+        const bad = await page.locator(`[data-store="${store}"] [data-block] .slot`).evaluateAll((slots) => slots.flatMap((slot) => {
+          const box = slot.getBoundingClientRect();
+          const row = slot.parentElement.getBoundingClientRect();
+          const panel = slot.closest('[data-store]').getBoundingClientRect();
+          const fits = slot.scrollWidth <= slot.clientWidth && box.left >= row.left - 0.5 && box.right <= row.right + 0.5 &&
+            row.right <= panel.right + 0.5 && box.width > 0;
+          return fits ? [] : [slot.textContent];
+        }));
+        assert.deepEqual(bad, [], `${store} at ${width}px`);
+        assert.equal(await page.locator(`[data-store="${store}"] [data-block="1"] [data-slot="0"]`).textContent(), '-2147483648');
+      }
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen at ${width}px`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('the ring draws its pointer array: capacity slots, start and end marked, a growth counted', async () => {
+    const script = 'push_back 0..49\npush_front 1..25\n';
+    const { facts, steps } = nativeTrace(script);
+    const ran = steps.filter((s) => s.error === undefined);
+    const { page, seen } = await open(browser, own(script, 0));
+    let layout = { ...facts.stores.find((s) => s.name === 'ring').layout };
+    let blocks = 0;
+    let grown = 0;
+    for (let n = 1; n <= ran.length; n++) {
+      const record = ran[n - 1].stores.ring;
+      layout = { ...layout, ...record.layout };
+      blocks = record.counters?.num_blocks ?? blocks;
+      const growth = record.events?.find(([kind]) => kind === 'grown');
+      if (!growth && n % 7 !== 0 && n !== ran.length) continue;
+      await page.locator('#seek').fill(String(n));
+      const ring = '[data-store="ring"]';
+      assert.equal(await page.locator(`${ring} [data-ptr-slot]`).count(), layout.capacity, `step ${n}`);
+      assert.equal(await page.locator(`${ring} [data-ptr-slot][data-start]`).getAttribute('data-ptr-slot'), String(layout.start));
+      assert.equal(await page.locator(`${ring} [data-ptr-slot].used`).count(), blocks, `step ${n}`);
+      if (growth) {
+        grown += 1;
+        const [, from, to, copied] = growth;
+        assert.match(await text(page, `${ring} [data-grown]`), new RegExp(`${from} slots \u2192 ${to} slots, ${copied} pointers? copied`));
+      } else assert.equal(await page.locator(`${ring} [data-grown]`).count(), 0);
+    }
+    assert.ok(grown >= 3);
+    assert.notEqual(layout.start, 0, 'the script moves the start');
+    assertStayedHome(seen);
+  });
+
+  test("the chart marks each store's cost at the step shown, and a click seeks", async () => {
+    const { facts } = nativeTrace('demo\n');
+    const ops = nativeSteps('demo\n');
+    const { page, seen } = await open(browser);
+    for (const n of [36, 40, 49, 100]) {
+      await page.locator('#seek').fill(String(n));
+      for (const { name } of facts.stores) {
+        const point = page.locator(`[data-chart] [data-point="${name}"]`);
+        assert.equal(await point.getAttribute('data-step'), String(n));
+        assert.equal(await point.getAttribute('data-cost'), String(sumCosts(facts, ops[n - 1].stores[name])), `${name} at ${n}`);
+      }
+    }
+    assert.equal(await page.locator('[data-chart] polyline').count(), 2 * facts.stores.length);
+    const box = await page.locator('[data-chart]').boundingBox();
+    await page.locator('[data-chart]').click({ position: { x: box.width * 0.5, y: box.height * 0.3 } });
+    const [, shown] = (await where(page)).match(/^Step (\d+) of/);
+    assert.ok(Math.abs(Number(shown) - ops.length / 2) <= 1, `a click half-way went to step ${shown}`);
+    assertStayedHome(seen);
+  });
+
+  test('the listing: a line goes to its first step, the demonstration by stage, the page kept still', async () => {
+    const script = 'push_back 1..3\nsize\npop_front 9\npush_front 0\nget 2\n';
+    const { page, seen } = await open(browser, own(script, 0));
+    // Line 3 is refused: it goes to the step before it.
+    for (const [line, step] of [[5, 6], [2, 4], [1, 1], [3, 4], [4, 5]]) {
+      await page.locator(`#listing [data-line="${line}"]`).click();
+      assert.match(await where(page), new RegExp(`^Step ${step} of 6`), `line ${line}`);
+    }
+    await page.click('#demo');
+    await until(page, () => document.body.dataset.running === undefined);
+    const { steps } = nativeTrace('demo\n');
+    const ran = steps.filter((s) => s.error === undefined);
+    const stages = ran.flatMap((s, i) => (s.stage ? [[s.stage, i + 1]] : []));
+    assert.deepEqual(await page.locator('#listing [data-stage]').evaluateAll((h) => h.map((s) => s.dataset.stage)), stages.map(([name]) => name));
+    assert.deepEqual(await page.locator('#listing [data-step]').allTextContents(), ran.map((s) => s.operation));
+    // The panels keep the tallest height they have had in the run: once
+    // the stages have been seen, stepping moves nothing below them.
+    for (const [, first] of stages) await page.locator('#seek').fill(String(first));
+    for (const [name, first] of stages) {
+      await page.locator(`#listing [data-stage="${name}"] [data-step="${first}"]`).click();
+      assert.match(await where(page), new RegExp(`^Step ${first} of`));
+      assert.equal(await page.locator('#listing .stage.current').getAttribute('data-stage'), name);
+      // Stepping keeps the listing where it is on the screen (the click may
+      // have scrolled the page to it).
+      const top = () => page.evaluate(() => Math.round(document.querySelector('#listing').getBoundingClientRect().top));
+      const still = await top();
+      await page.keyboard.press('End');
+      await page.waitForTimeout(50);
+      assert.ok(await page.locator('#listing [data-step].current').evaluate((item) => {
+        const box = item.closest('#listing').getBoundingClientRect();
+        const at = item.getBoundingClientRect();
+        return at.top >= box.top - 1 && at.bottom <= box.bottom + 1;
+      }), 'the current operation is in view');
+      assert.equal(await top(), still, 'the listing did not move');
+    }
+    assertStayedHome(seen);
+  });
+
+  test("the demonstration copied into the editor runs the demonstration's operations", async () => {
+    const { page, seen } = await open(browser);
+    await page.click('#copy-demo');
+    await until(page, () => document.querySelector('#editor').value !== 'demo\n');
+    const copied = await page.locator('#editor').inputValue();
+    assert.deepEqual(nativeSteps(copied).map((s) => s.operation), nativeSteps('demo\n').map((s) => s.operation));
+    await page.click('#run');
+    await until(page, () => document.body.dataset.running === undefined);
+    assert.equal(await page.locator('#seek').getAttribute('max'), String(nativeSteps('demo\n').length));
+    assertStayedHome(seen);
+  });
+
+  test('motion decorates a step already drawn whole, and is off when switched off or reduced', async () => {
+    const script = 'push_back 0..49\nget 35\n';
+    const walked = nativeSteps(script)[50].stores.list.cost.blocks_walked;
+    // [emulated preference, motion switch on, animations expected]
+    for (const [reducedMotion, on, moving] of [['no-preference', true, true], ['no-preference', false, false], ['reduce', true, false]]) {
+      const { page, seen } = await open(browser, own(script, 50), undefined, (p) => p.emulateMedia({ reducedMotion }));
+      if (!on) {
+        await page.locator('#motion').uncheck();
+        await page.evaluate(() => document.activeElement.blur());  // the page's keys again
+      }
+      await page.keyboard.press('ArrowRight');
+      // At once, in the same task as the key: the marks are final.
+      const now = await page.evaluate(() => ({
+        lit: document.querySelectorAll('[data-store="list"] [data-walked]').length,
+        copies: document.querySelector('[data-store="queue"] [data-rotation-copies]').textContent,
+        animations: document.getAnimations().length,
+      }));
+      assert.equal(now.lit, walked);
+      assert.equal(now.copies, String(2 * nativeSteps(script)[50].counters.queue.num_blocks));
+      assert.equal(now.animations > 0, moving, `${reducedMotion}, motion ${on ? 'on' : 'off'}`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('on a phone, a tab a store shows that store and hides the others, near the top', async () => {
+    const { page, seen } = await open(browser, '#step=41', { width: 390, height: 844 });
+    const names = await page.locator('#store-tabs button').evaluateAll((b) => b.map((x) => x.dataset.tab));
+    assert.equal(names.length, 3);
+    for (const name of [...names].reverse()) {
+      await page.locator(`#store-tabs [data-tab="${name}"]`).click();
+      assert.equal(await page.locator(`#store-tabs [data-tab="${name}"]`).getAttribute('aria-pressed'), 'true');
+      for (const other of names) assert.equal(await page.locator(`[data-store="${other}"]`).isVisible(), other === name);
+      const top = await page.locator(`[data-store="${name}"] .note`).evaluate((note) => note.getBoundingClientRect().bottom + window.scrollY);
+      assert.ok(top < 2 * 844, `${name}'s sentence is ${top}px down`);
+    }
     assertStayedHome(seen);
   });
 });
