@@ -152,13 +152,6 @@ class Explorer {
       return text;
     });
     this.predict.stores(this.model.names);
-    // The stores to pick one of, so that on a phone its picture and
-    // sentence are near the controls.
-    const show = $('show-store');
-    const kept = show.value;
-    show.replaceChildren(show.options[0], ...this.model.names.map((name) => new Option(`the ${name} store`, name)));
-    show.value = this.model.names.includes(kept) ? kept : '';
-    this.showOnly();
     this.listing.show(this.script);
     this.firstOf = new Map();
     this.chart.reset(facts);
@@ -333,12 +326,6 @@ class Explorer {
     })].join('. ') + '.';
   }
 
-  // The store picked, or every store.
-  showOnly() {
-    const only = $('show-store').value;
-    for (const panel of this.panels) panel.section.hidden = only !== '' && panel.name !== only;
-  }
-
   setPredict(on) {
     this.nav.predict = on;
     $('predict').hidden = !on;
@@ -347,7 +334,6 @@ class Explorer {
   }
 
   wire() {
-    $('show-store').onchange = () => this.showOnly();
     $('predict-mode').onclick = () => {
       this.setPredict(!this.nav.predict);
       this.nav.follow();
