@@ -261,6 +261,12 @@ void register_end_operations(const std::string& name, std::int64_t fifo_max,
                                BM_PushThenPop<Q, true, true>)
       ->RangeMultiplier(10)
       ->Range(10, lifo_max);
+  // Pushed and popped at the back. On the queue store every tenth pop_back
+  // discards the last block, which rotates every block.
+  benchmark::RegisterBenchmark(("Rlifo/" + name).c_str(),
+                               BM_PushThenPop<Q, false, true>)
+      ->RangeMultiplier(10)
+      ->Range(10, lifo_max);
 }
 
 // operator[] across a deque of kIndexElements elements: positions from the

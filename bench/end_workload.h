@@ -1,8 +1,8 @@
 // The end workloads, written once for the Google Benchmark suite and the
 // plain loop: push n at one end, then read and pop n at an end. FIFO pushes
 // at the back and pops at the front, LIFO pushes and pops at the front, RFIFO
-// pushes at the front and pops at the back: between them every end operation
-// is measured.
+// pushes at the front and pops at the back, RLIFO pushes and pops at the
+// back: the four pairs of ends.
 
 #ifndef BENCH_END_WORKLOAD_H
 #define BENCH_END_WORKLOAD_H

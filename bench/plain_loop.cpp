@@ -66,6 +66,7 @@ void compare_ends(int n, int rounds) {
   compare<Q, Base, false, false>("FIFO", n, rounds);
   compare<Q, Base, true, false>("LIFO", n, rounds);
   compare<Q, Base, true, true>("RFIFO", n, rounds);
+  compare<Q, Base, false, true>("RLIFO", n, rounds);
 }
 
 int read(const ring_backed::Deque& q, int num) { return q[num]; }

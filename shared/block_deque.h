@@ -172,84 +172,113 @@ class BasicDeque {
   // The first element. REQUIRES: !empty().
   int& front() { return const_cast<int&>(std::as_const(*this).front()); }
   const int& front() const {
+    // Position 0 is slot head_pos of the first block: the counter itself,
+    // as pos_in_block(0) would compute it for a non-empty deque. It is read
+    // before the check (see "The counters in registers" below).
+    const std::uint32_t slot = head_pos;
     assert(!empty());
-    return blocks.first().data[pos_in_block(0)];
+    assume(slot < BLOCK_SIZE);
+    return blocks.first().data[slot];
   }
 
   // The last element. REQUIRES: !empty().
   int& back() { return const_cast<int&>(std::as_const(*this).back()); }
   const int& back() const {
+    // The last position is slot tail_pos of the last block, which is what
+    // the position arithmetic gives for position size() - 1.
+    const std::uint32_t slot = tail_pos;
     assert(!empty());
-    // The last position is in the last block, so its slot is its row slot
-    // less the slots of the blocks before that one: no division by ten.
-    const std::uint32_t row_slot = size() - 1 + head_pos;
-    const std::uint32_t slot = row_slot - BLOCK_SIZE * (num_blocks - 1);
-    // That slot is tail_pos; an optimiser that can use the fact skips even
-    // the subtraction.
-    assume(slot == tail_pos);
+    assume(slot < BLOCK_SIZE);
     return blocks.last().data[slot];
   }
+
+  // The counters in registers. In a loop of end operations the optimiser
+  // can keep a counter in a register from one operation to the next only
+  // if it sees that the value in memory is the one it stored last, so the
+  // end operations are written to make that easy to see:
+  //   - they read the counters they need into locals first, before any
+  //     check: a check is a branch, and a read after it sits in a block of
+  //     its own, where an optimiser that looks only at a block's immediate
+  //     predecessors for a value stored earlier (clang's) does not find it
+  //     and reads memory again, a store-to-load round trip per element;
+  //   - a push writes the element before it stores the counters: the
+  //     element is an int, which may alias the unsigned counters, so a
+  //     counter stored before it would have to be read again from memory;
+  //   - the rare block work (the store's calls and the listener's) comes
+  //     before the counters are stored, so their values after it are
+  //     known too.
 
   // Inserts a copy of x before position 0. x is read once, before any block
   // is added, so it may refer to an element of this deque even when adding a
   // block moves the others.
   void push_front(int& x) {
     const int value = x;
-    if (head_pos == 0) {
+    std::uint32_t head = head_pos;
+    if (head == 0) {
       blocks.add_first();
       num_blocks += 1;
-      head_pos = BLOCK_SIZE;
+      head = BLOCK_SIZE;
     }
-    head_pos -= 1;
-    len += 1;
-    front() = value;
+    head -= 1;
+    const std::uint32_t grown = len + 1;
+    slot_to_write(blocks.first(), head) = value;
+    head_pos = head;
+    len = grown;
   }
 
   // Appends a copy of x after the last position; x is read as in push_front.
   void push_back(int& x) {
     const int value = x;
-    if (tail_pos == kLastSlot) {
+    std::uint32_t tail = tail_pos;
+    if (tail == kLastSlot) {
       blocks.add_last();
       num_blocks += 1;
-      tail_pos = 0;
+      tail = 0;
     } else {
-      tail_pos += 1;
+      tail += 1;
     }
-    len += 1;
-    back() = value;
+    const std::uint32_t grown = len + 1;
+    slot_to_write(blocks.last(), tail) = value;
+    tail_pos = tail;
+    len = grown;
   }
 
   // Removes the first element. REQUIRES: !empty().
   void pop_front() {
+    const std::uint32_t rest = len - 1;
+    std::uint32_t head = head_pos + 1;
     assert(!empty());
-    len -= 1;
-    head_pos += 1;
     // Removing the last element discards its block even if it has free
     // slots, so that an empty deque holds no block.
-    if (head_pos == BLOCK_SIZE || len == 0) {
+    if (head == BLOCK_SIZE || rest == 0) {
       blocks.drop_first();
       num_blocks -= 1;
-      head_pos = 0;
+      head = 0;
+      if (rest == 0) {
+        tail_pos = kLastSlot;
+      }
     }
-    if (len == 0) {
-      tail_pos = kLastSlot;
-    }
+    head_pos = head;
+    len = rest;
   }
 
   // Removes the last element. REQUIRES: !empty().
   void pop_back() {
+    const std::uint32_t rest = len - 1;
+    std::uint32_t tail = tail_pos;
     assert(!empty());
-    len -= 1;
-    if (tail_pos == 0 || len == 0) {
+    if (tail == 0 || rest == 0) {
       blocks.drop_last();
       num_blocks -= 1;
-      tail_pos = kLastSlot;
+      tail = kLastSlot;
+      if (rest == 0) {
+        head_pos = 0;
+      }
     } else {
-      tail_pos -= 1;
+      tail -= 1;
     }
-    if (len == 0) {
-      head_pos = 0;
-    }
+    tail_pos = tail;
+    len = rest;
   }
 
   std::uint32_t size() const { return len; }
@@ -277,9 +306,9 @@ class BasicDeque {
   // REQUIRES: num < size().
   std::uint32_t pos_in_block(std::uint32_t num) const {
     assert(num < len);
-    // A non-empty deque's head_pos is a slot. Most accesses are to the first
-    // block (front() always is); with head_pos below ten the optimiser sees
-    // that row slot 0 + head_pos needs no division.
+    // A non-empty deque's head_pos is a slot. Many accesses are to the first
+    // block; with head_pos below ten the optimiser sees that a row slot
+    // below ten needs no division.
     assume(head_pos < BLOCK_SIZE);
     const std::uint32_t row_slot = num + head_pos;
     return row_slot < BLOCK_SIZE ? row_slot : row_slot % BLOCK_SIZE;
@@ -326,6 +355,12 @@ class BasicDeque {
   }
 
  private:
+  // A slot of a block the store holds, to write an element into. Slots are
+  // never const objects (see the top of this file), so the cast is safe.
+  static int& slot_to_write(const StoreBlock<Store>& block, std::uint32_t k) {
+    return const_cast<int&>(block.data[k]);
+  }
+
   // The layout is fixed: the store first, then the four counters in the
   // order counters() reads them. Nothing depends on the order of
   // initialisation: every counter has a constant initialiser.

@@ -69,7 +69,7 @@ def summary(runs):
              "machine only ever adds time.", "",
              "| workload | n | list / floor | list / std::deque | ring / list |",
              "|---|---:|---:|---:|---:|"]
-    for family in ("Fifo", "Lifo", "Rfifo"):
+    for family in ("Fifo", "Lifo", "Rfifo", "Rlifo"):
         for n, _ in series(runs, family, "List"):
             list_ns = runs[f"{family}/List/{n}"]["best_ns"]
             floor = runs[f"{family}/Floor/{n}"]["best_ns"]
