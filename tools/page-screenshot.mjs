@@ -1,18 +1,30 @@
-// Takes the README's picture of the explorer page in headless chromium
-// (playwright-core, as the browser tests drive it), once every step is in:
-// docs/explorer/screenshot.png at 1280x720.
+// Takes the README's pictures of the explorer page in headless chromium
+// (playwright-core, as the browser tests drive it), once every step is in,
+// at 1280x720: docs/explorer/screenshot.png, the whole page at a read
+// beyond the first block, and the list's walk and the queue's rotation for
+// that read, each store's panel on its own.
 // Usage: node tools/page-screenshot.mjs [STEP]
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { launch, open } from '../web/tests/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const out = path.join(root, 'docs/explorer/screenshot.png');
+const pictures = path.join(root, 'docs/explorer');
 const browser = await launch();
 try {
-  const { page } = await open(browser, `#step=${process.argv[2] || 37}`);
-  await page.screenshot({ path: out });
-  console.log(`wrote ${path.relative(root, out)}`);
+  // Step 50 of the demonstration is `get 26`: block 3 of five.
+  const { page } = await open(browser, `#step=${process.argv[2] || 50}`);
+  const shots = [
+    ['screenshot.png', null],
+    ['list-walk.png', '[data-store="list"]'],
+    ['queue-rotation.png', '[data-store="queue"]'],
+  ];
+  for (const [name, panel] of shots) {
+    const file = path.join(pictures, name);
+    if (panel) await page.locator(panel).screenshot({ path: file });
+    else await page.screenshot({ path: file });
+    console.log(`wrote ${path.relative(root, file)}`);
+  }
 } finally {
   await browser.close();
 }
