@@ -182,6 +182,8 @@ describe('explorer page', () => {
     const { page, seen } = await open(browser);
     await page.fill('#editor', 'push_back 1..3\npop_front 9\nback\n');
     await page.click('#run');
+    // The line is listed before its refusal arrives: wait for the run.
+    await until(page, () => document.body.dataset.running === undefined);
     const bad = page.locator('#listing li[data-line="2"]');
     assert.match(await bad.getAttribute('class'), /error/);
     assert.match(await bad.textContent(), /the deque holds 3 elements, fewer than 9; nothing was removed/);
@@ -465,6 +467,9 @@ describe('explorer page', () => {
     await page.fill('#editor', 'push_back 1..30\n');
     await page.focus('#run');
     await page.keyboard.press('Enter');
+    // Once the run's steps are in (a key pressed before they arrive asks
+    // for a step still to come), the keys step with no move of focus.
+    await until(page, () => document.body.dataset.running === undefined);
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 30'));
