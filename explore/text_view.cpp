@@ -155,6 +155,7 @@ void TextView::draw(const Summary& s) const {
     show(n - kEndBlocks, n);
   }
   std::vector<std::pair<std::uint32_t, BlockSnapshot>> blocks;
+  blocks.reserve(shown.size());
   for (std::uint32_t k : shown) {
     blocks.emplace_back(k, last.state->block(k));
   }

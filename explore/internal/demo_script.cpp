@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explore/internal/command_table.h"
@@ -109,7 +110,9 @@ class ScriptWriter {
     }
     lines_.push_back({op, 1, op.value, ""});
   }
-  void comment(std::string text) { lines_.push_back({{}, 0, 0, text}); }
+  void comment(std::string text) {
+    lines_.push_back({{}, 0, 0, std::move(text)});
+  }
 
   list_backed::Deque q_;
   std::vector<Line> lines_;
