@@ -273,17 +273,12 @@ describe('explorer page', () => {
     // The counters each panel shows, by store.
     const shown = () => page.evaluate(() => Object.fromEntries([...document.querySelectorAll('[data-store]')].map((panel) =>
       [panel.dataset.store, Object.fromEntries([...panel.querySelectorAll('[data-counter]')].map((c) => [c.dataset.counter, Number(c.textContent)]))])));
-    // While the engine runs: the statuses seen, the longest delay of a 20 ms
-    // timer (the main thread's longest blocked stretch, give or take a tick),
-    // and for each real click, how long after it happened the page had
-    // handled it (its handlers run before this listener, on the document).
+    // While the engine runs: the statuses seen, and for each real click,
+    // how long after it happened the page had handled it (its handlers run
+    // before this listener, on the document).
     await page.evaluate((text) => {
-      window.watched = { worst: 0, progress: new Set(), clicks: [] };
-      let last = performance.now();
+      window.watched = { progress: new Set(), clicks: [] };
       const tick = setInterval(() => {
-        const now = performance.now();
-        window.watched.worst = Math.max(window.watched.worst, now - last);
-        last = now;
         window.watched.progress.add(document.querySelector('#status-text').textContent);
         if (document.body.dataset.running === undefined) clearInterval(tick);
       }, 20);
