@@ -715,6 +715,47 @@ TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
   EXPECT_EQ(on(recorder.steps[2], "list").output, "1\n");
 }
 
+// A script too large is refused by the limits it passes, each named, at
+// their edges: the page's own wording of these (web/explorer.js) is checked
+// against this one by the browser tests.
+TEST(ExplorePageTest, ASizeRefusalNamesEachLimitPassed) {
+  const std::string tail =
+      ". Nothing was run. The terminal program, deque-explore, takes longer "
+      "scripts.";
+  const std::string max_bytes(explore::kPageMaxBytes, '#');
+  std::string max_lines;
+  for (std::size_t i = 0; i < explore::kPageMaxLines; ++i) {
+    max_lines += "size\n";
+  }
+  const struct {
+    std::string script;
+    std::string refusal;
+  } cases[] = {
+      {max_bytes, ""},
+      {max_lines, ""},
+      {max_lines.substr(0, max_lines.size() - 1), ""},
+      {max_bytes + "#",
+       "This script has 262145 bytes, more than the page's limit (262144 "
+       "bytes)" +
+           tail},
+      {max_lines + "size",
+       "This script has 10001 lines, more than the page's limit (10000 lines)" +
+           tail},
+      {std::string(explore::kPageMaxBytes + 10001, '\n'),
+       "This script has 272145 bytes, more than the page's limit (262144 "
+       "bytes), and 272145 lines, more than the page's limit (10000 lines)" +
+           tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    EXPECT_EQ(explore::page_refusal(c.script, "all"), c.refusal);
+  }
+  EXPECT_EQ(explore::page_limits_json(),
+            "{\"max_bytes\": 262144, \"max_lines\": 10000, \"max_line_length\": 4096, \"max_elements\": "
+            "100000, \"max_copies\": 10000000, \"max_script_operations\": "
+            "100000, \"max_script_copies\": 20000000}");
+}
+
 // The page's refusals name the page's own limits, not options it has not.
 TEST(ExplorePageTest, RefusalsNameThePagesLimits) {
   struct Errors : explore::StepSink {
