@@ -48,11 +48,7 @@ class ScriptListing {
     this.currentOp = null;
   }
 
-  clear() {
-    this.show('');
-    this.lines = [];
-    this.list.replaceChildren();
-  }
+  clear() { this.show(''); }
 
   show(script) {
     this.lines = script === '' ? [] : script.replace(/\n$/, '').split('\n');
@@ -73,6 +69,7 @@ class ScriptListing {
   buildSlice(building) {
     if (building !== this.building || this.built >= this.lines.length) return;
     const items = document.createDocumentFragment();
+    const listed = this.current;
     let characters = 0;
     const end = Math.min(this.lines.length, this.built + LIST_LINES);
     while (this.built < end && characters < LIST_CHARACTERS) {
@@ -82,7 +79,7 @@ class ScriptListing {
     }
     this.list.append(items);
     if (this.stop === null) this.setStop(this.list.firstElementChild);
-    if (this.current) this.scroll();
+    if (this.current !== listed) this.scroll();  // the current line came in this slice
     if (this.built < this.lines.length) {
       const next = () => this.buildSlice(building);
       // A hidden page gets no frames: it lists its lines anyway.

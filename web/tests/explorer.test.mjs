@@ -497,7 +497,7 @@ describe('explorer page', () => {
     assert.match(await focused(page), /^(forward|controls)$/);
     // Every focusable region shows a ring of 2 px or more at 3:1 against
     // what is around it, the dark output panes too.
-    const regions = ['#listing', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
+    const regions = ['#listing [tabindex="0"]', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
     for (const selector of regions) {
       await page.focus(selector);
       const ring = await page.evaluate(() => {
