@@ -142,7 +142,11 @@ class Navigation {
       // The link to a script refused for its size stays as it came: writing
       // over so long an address costs the browser seconds.
       if (this.page.refusedWhole || location.hash !== this.linked) return;
-      history.replaceState(null, '', this.link());
+      // Writing a long script's link costs the browser long: it is written
+      // only when it changes (not, say, when a link is opened).
+      const link = this.link();
+      if (link === this.linked) return;
+      history.replaceState(null, '', link);
       this.linked = location.hash;
     }, 150);
   }
