@@ -219,11 +219,10 @@ struct Interpreter::Impl {
     if (Checked budget = check_operations(operations); !budget) {
       return budget;
     }
+    // A plan is costed from the shape's counters, in closed form: a command
+    // refused for its copies is never run on the model, however long.
     if (plan) {
-      // Summed step by step: a reset starts the model's own count again.
-      for (std::uint64_t i = 0; i < plan->count; ++i) {
-        copies += detail::apply_to_shape(trial, plan->nth(i));
-      }
+      copies = detail::predicted_copies(shape.counters(), *plan);
     }
     if (Checked capped = check_copies(copies); !capped) {
       return capped;
@@ -232,6 +231,12 @@ struct Interpreter::Impl {
       return budget;
     }
     result.predicted_copies = on_queue() ? copies : 0;
+    if (plan) {
+      // The model follows the command, at the cost of running it.
+      for (std::uint64_t i = 0; i < plan->count; ++i) {
+        (void)detail::apply_to_shape(trial, plan->nth(i));
+      }
+    }
     shape = trial;
     if (plan) {
       run_ops(*plan, line_no, command, sink);

@@ -1,6 +1,7 @@
 #include "explore/page_entry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace explore {
 
@@ -12,15 +13,45 @@ std::string page_refusal(std::string_view script, std::string_view stores) {
   const auto lines = static_cast<std::size_t>(
       std::count(script.begin(), script.end(), '\n') +
       (!script.empty() && script.back() != '\n' ? 1 : 0));
-  if (script.size() > kPageMaxBytes || lines > kPageMaxLines) {
-    return "This script has " + std::to_string(script.size()) + " bytes in " +
-           std::to_string(lines) + " lines; the page runs scripts of up to " +
-           std::to_string(kPageMaxBytes) + " bytes and " +
-           std::to_string(kPageMaxLines) +
-           " lines. Nothing was run. The terminal program, deque-explore, "
-           "takes longer scripts.";
+  return page_size_refusal(script.size(), lines);
+}
+
+std::string page_size_refusal(std::size_t bytes, std::size_t lines) {
+  const bool too_many_bytes = bytes > kPageMaxBytes;
+  const bool too_many_lines = lines > kPageMaxLines;
+  if (!too_many_bytes && !too_many_lines) {
+    return "";
   }
-  return "";
+  const auto over = [](std::size_t n, std::size_t limit, const char* what) {
+    return std::to_string(n) + " " + what + ", more than " + kPageLimits.owner +
+           "'s limit (" + std::to_string(limit) + " " + what + ")";
+  };
+  std::string refusal = "This script has ";
+  if (too_many_bytes) {
+    refusal += over(bytes, kPageMaxBytes, "bytes");
+  }
+  if (too_many_bytes && too_many_lines) {
+    refusal += ", and ";
+  }
+  if (too_many_lines) {
+    refusal += over(lines, kPageMaxLines, "lines");
+  }
+  return refusal +
+         ". Nothing was run. The terminal program, deque-explore, takes "
+         "longer scripts.";
+}
+
+std::string page_limits_json() {
+  const auto field = [](const char* name, std::uint64_t value) {
+    return "\"" + std::string(name) + "\": " + std::to_string(value);
+  };
+  return "{" + field("max_bytes", kPageMaxBytes) + ", " +
+         field("max_lines", kPageMaxLines) + ", " +
+         field("max_line_length", kMaxLineLength) + ", " +
+         field("max_elements", kPageLimits.max_elements) + ", " +
+         field("max_copies", kPageLimits.max_copies) + ", " +
+         field("max_script_operations", kPageLimits.max_script_operations) +
+         ", " + field("max_script_copies", kPageLimits.max_script_copies) + "}";
 }
 
 std::string run_page_script(std::string_view script, std::string_view stores,

@@ -24,6 +24,17 @@ constexpr Limits kPageLimits{100000, 10000000, 100000, 20000000, "the page"};
 // may run: a script too large, or an unknown store selection.
 std::string page_refusal(std::string_view script, std::string_view stores);
 
+// The refusal of a script of `bytes` bytes in `lines` lines, naming each of
+// the page's limits it passes, or "" when it passes none. The page words
+// the same refusal itself (web/explorer.js), from page_limits_json(), so
+// that a link to such a script is refused before it is laid out anywhere.
+std::string page_size_refusal(std::size_t bytes, std::size_t lines);
+
+// The page's limits, as one JSON object: max_bytes and max_lines of a
+// script, max_line_length of a line (kMaxLineLength), and the caps and
+// budgets of kPageLimits under their Limits names.
+std::string page_limits_json();
+
 // The page's run: the refusal, or "" after every step went to `sink`. The
 // fuzzer passes smaller limits, to keep each input quick.
 std::string run_page_script(std::string_view script, std::string_view stores,

@@ -69,7 +69,9 @@ struct Tee : explore::StepSink {
 // whose events do not rebuild the store's blocks or disagree with the
 // allocation counter; and on any line whose block copies differ from the
 // cost model's prediction: every test that runs a script ties the three.
-Recorder run_recorded(Interpreter& interpreter, const std::string& script) {
+// `predicted`, when given, gets each line's predicted copies.
+Recorder run_recorded(Interpreter& interpreter, const std::string& script,
+                      std::vector<std::uint64_t>* predicted = nullptr) {
   explore::count_block_arrays_with(
       [] { return allocation_counter::totals().block_arrays; });
   Recorder recorder;
@@ -81,6 +83,9 @@ Recorder run_recorded(Interpreter& interpreter, const std::string& script) {
       [&](int line_no, const explore::LineResult& result) {
         EXPECT_TRUE(result.ok) << "line " << line_no << ": " << result.error;
         const std::uint64_t copies = checks.take_line_copies();
+        if (predicted != nullptr) {
+          predicted->push_back(result.predicted_copies);
+        }
         if (result.ok) {
           EXPECT_EQ(copies, result.predicted_copies) << "line " << line_no;
         }
@@ -234,6 +239,55 @@ TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   Interpreter on_list(stores("list"), Limits{1000, 19});
   run(on_list, "push_back 0..99\npush_front 0..9");
   EXPECT_EQ(on_list.size(), 110u);
+}
+
+// A command's copies are predicted from the deque's counters without running
+// it: the number a refusal names is the number the queue store makes when
+// the cap lets the command run, on layouts whose head and tail sit anywhere
+// in their blocks and with commands that cross block boundaries.
+TEST(ExploreRefusalTest, PredictedCopiesAreTheCopiesMadeWhateverTheLayout) {
+  // push_back and pop_front copy nothing: the layouts cost no copies.
+  for (const int shift : {0, 1, 5, 9, 13}) {
+    for (const int len : {1, 5, 9, 10, 11, 25, 40}) {
+      std::string setup = "push_back 1.." + std::to_string(shift + len) + "\n";
+      if (shift > 0) {
+        setup += "pop_front " + std::to_string(shift) + "\n";
+      }
+      std::vector<std::string> commands = {"push_front 0..9", "push_front 1",
+                                           "push_front 0..20", "print"};
+      for (const int count : {1, 9, 10, 11, 21, len}) {
+        if (count >= 1 && count <= len) {
+          commands.push_back("pop_back " + std::to_string(count));
+        }
+      }
+      for (const int pos : {0, 9, len - 1}) {
+        if (pos >= 0 && pos < len) {
+          commands.push_back("get " + std::to_string(pos));
+          commands.push_back("set " + std::to_string(pos) + " 5");
+        }
+      }
+      for (const std::string& command : commands) {
+        SCOPED_TRACE(setup + command);
+        // run_recorded checks each prediction against the copies made.
+        Interpreter free_run(stores("queue"), Limits{});
+        std::vector<std::uint64_t> predicted;
+        run_recorded(free_run, setup + command, &predicted);
+        ASSERT_FALSE(predicted.empty());
+        const std::uint64_t copies = predicted.back();
+        if (copies == 0) {
+          continue;
+        }
+        Recorder recorder;
+        Interpreter capped(stores("queue"), Limits{1000, copies - 1});
+        run(capped, setup);
+        EXPECT_EQ(capped.run_line(command, 9, recorder).error,
+                  command + ": it would make " + std::to_string(copies) +
+                      " block copies on the queue store, more than "
+                      "--max-copies (" +
+                      std::to_string(copies - 1) + ")");
+      }
+    }
+  }
 }
 
 // The budget bounds the script, not each command: reset spends nothing back,
@@ -659,6 +713,47 @@ TEST(ExplorePageTest, TooLargeIsRefusedWholeAndNulIsPartOfItsLine) {
   ASSERT_EQ(recorder.steps.size(), 3u);
   EXPECT_EQ(recorder.steps[1].error, "\"2?\" is not a number");
   EXPECT_EQ(on(recorder.steps[2], "list").output, "1\n");
+}
+
+// A script too large is refused by the limits it passes, each named, at
+// their edges: the page's own wording of these (web/explorer.js) is checked
+// against this one by the browser tests.
+TEST(ExplorePageTest, ASizeRefusalNamesEachLimitPassed) {
+  const std::string tail =
+      ". Nothing was run. The terminal program, deque-explore, takes longer "
+      "scripts.";
+  const std::string max_bytes(explore::kPageMaxBytes, '#');
+  std::string max_lines;
+  for (std::size_t i = 0; i < explore::kPageMaxLines; ++i) {
+    max_lines += "size\n";
+  }
+  const struct {
+    std::string script;
+    std::string refusal;
+  } cases[] = {
+      {max_bytes, ""},
+      {max_lines, ""},
+      {max_lines.substr(0, max_lines.size() - 1), ""},
+      {max_bytes + "#",
+       "This script has 262145 bytes, more than the page's limit (262144 "
+       "bytes)" +
+           tail},
+      {max_lines + "size",
+       "This script has 10001 lines, more than the page's limit (10000 lines)" +
+           tail},
+      {std::string(explore::kPageMaxBytes + 10001, '\n'),
+       "This script has 272145 bytes, more than the page's limit (262144 "
+       "bytes), and 272145 lines, more than the page's limit (10000 lines)" +
+           tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    EXPECT_EQ(explore::page_refusal(c.script, "all"), c.refusal);
+  }
+  EXPECT_EQ(explore::page_limits_json(),
+            "{\"max_bytes\": 262144, \"max_lines\": 10000, \"max_line_length\": 4096, \"max_elements\": "
+            "100000, \"max_copies\": 10000000, \"max_script_operations\": "
+            "100000, \"max_script_copies\": 20000000}");
 }
 
 // The page's refusals name the page's own limits, not options it has not.

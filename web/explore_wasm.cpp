@@ -102,6 +102,13 @@ EMSCRIPTEN_KEEPALIVE const char* explore_demo_script() {
   return result.c_str();
 }
 
+// The page's limits as JSON (explore::page_limits_json), read once when the
+// page is built (web/page-limits.cjs).
+EMSCRIPTEN_KEEPALIVE const char* explore_page_limits() {
+  result = explore::page_limits_json();
+  return result.c_str();
+}
+
 // What `help` prints: the page's list of commands.
 EMSCRIPTEN_KEEPALIVE const char* explore_help() {
   result = std::string(explore::help_text());

@@ -11,12 +11,30 @@ const DEMO = 'demo\n';
 const SLICE_MS = 8;
 const $ = (id) => document.getElementById(id);
 
+// Why the page refuses a script whole for its size, or '' when it does not:
+// the engine's refusal (explore/page_entry.cpp, page_size_refusal), worded
+// the same, against the engine's limits (PAGE_LIMITS, written into the page
+// from the engine when it is built). Measuring a script costs little next
+// to laying it out.
+function sizeRefusal(script) {
+  const bytes = new TextEncoder().encode(script).length;
+  let lines = script !== '' && !script.endsWith('\n') ? 1 : 0;
+  for (let at = script.indexOf('\n'); at >= 0; at = script.indexOf('\n', at + 1)) lines++;
+  const over = (n, limit, what) => `${n} ${what}, more than the page's limit (${limit} ${what})`;
+  const passed = [];
+  if (bytes > PAGE_LIMITS.max_bytes) passed.push(over(bytes, PAGE_LIMITS.max_bytes, 'bytes'));
+  if (lines > PAGE_LIMITS.max_lines) passed.push(over(lines, PAGE_LIMITS.max_lines, 'lines'));
+  return passed.length === 0 ? '' : `This script has ${passed.join(', and ')}. Nothing was run. ` +
+    'The terminal program, deque-explore, takes longer scripts.';
+}
+
 class Explorer {
   constructor() {
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
     this.loaded = false;    // a script has been asked for
     this.cutShort = false;  // its run was cancelled or failed: a link to it runs it again
+    this.refusedWhole = false;  // it was refused for its size, before it ran
     this.model = null;      // its trace, from the moment its header comes
     this.panels = [];       // a StorePanel per store of the trace
     this.n = 0;             // the step shown: operations done, 0 before the first
@@ -54,26 +72,36 @@ class Explorer {
   status(text) { $('status-text').textContent = text; }
 
   // Runs the script in the engine, off the main thread; its trace arrives
-  // in chunks and is drawn as it comes.
+  // in chunks and is drawn as it comes. A script over the page's limits is
+  // refused here, measured and never laid out: the editor keeps what it had,
+  // and the link leaves the script out (as a script not the user's), so
+  // that neither an editor nor the address bar holds it.
   load(script, own) {
+    const refusal = own ? sizeRefusal(script) : '';
     this.loaded = true;
-    this.cutShort = false;
+    this.cutShort = refusal !== '';  // a link to it is followed afresh
+    this.refusedWhole = refusal !== '';  // the address is left as it came
     this.script = script;
-    this.own = own;
+    this.own = own && refusal === '';
     this.model = null;
     this.n = 0;
-    this.lines = script.replace(/\n$/, '').split('\n').length;
     $('seek').max = '0';
-    // The demonstration leaves the script typed in the editor.
-    if (own) { $('editor').value = script; this.nav.save(script); }
-    $('cancel').hidden = false;
-    document.body.dataset.running = 'true';
-    this.status('running\u2026');
     this.listing.clear();  // both drawn once the engine has taken the script
     this.storesHeight = 0;
     $('stores').style.minHeight = '';
     this.queue = [];
     $('stores').replaceChildren();
+    if (refusal) {
+      this.engine.cancel();
+      this.finished(refusal);
+      return;
+    }
+    this.lines = script.replace(/\n$/, '').split('\n').length;
+    // The demonstration leaves the script typed in the editor.
+    if (own) { $('editor').value = script; this.nav.save(script); }
+    $('cancel').hidden = false;
+    document.body.dataset.running = 'true';
+    this.status('running\u2026');
     this.engine.run(script);
   }
 

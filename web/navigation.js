@@ -32,7 +32,7 @@ const keptStorage = usable('localStorage');
 class Navigation {
   // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
   // refusedBefore(n), setPredict(on), and n, asked, length, model, running,
-  // script, own, loaded, cutShort.
+  // script, own, loaded, cutShort, refusedWhole.
   constructor(page, speed) {
     this.page = page;
     this.speed = speed;  // the <select> of steps a second
@@ -62,7 +62,7 @@ class Navigation {
     if (this.linkTimer === null) return;
     clearTimeout(this.linkTimer);
     this.linkTimer = null;
-    if (location.hash !== this.linked) return;
+    if (this.page.refusedWhole || location.hash !== this.linked) return;
     history.replaceState(null, '', this.link());
     this.linked = location.hash;
   }
@@ -139,8 +139,14 @@ class Navigation {
     clearTimeout(this.linkTimer);
     this.linkTimer = setTimeout(() => {
       this.linkTimer = null;
-      if (location.hash !== this.linked) return;
-      history.replaceState(null, '', this.link());
+      // The link to a script refused for its size stays as it came: writing
+      // over so long an address costs the browser seconds.
+      if (this.page.refusedWhole || location.hash !== this.linked) return;
+      // Writing a long script's link costs the browser long: it is written
+      // only when it changes (not, say, when a link is opened).
+      const link = this.link();
+      if (link === this.linked) return;
+      history.replaceState(null, '', link);
       this.linked = location.hash;
     }, 150);
   }
@@ -148,8 +154,9 @@ class Navigation {
   // Goes where the address says: its script (or the demonstration) and step.
   fromLink() {
     const { page } = this;
-    this.linked = location.hash;
-    const params = new URLSearchParams(location.hash.slice(1));
+    const hash = location.hash;  // read once: it may be megabytes long
+    this.linked = hash;
+    const params = new URLSearchParams(hash.slice(1));
     if (params.has('predict') !== this.predict) page.setPredict?.(params.has('predict'));
     const script = params.get('script');
     // The run shown is kept only if it is this script's and ran to its end

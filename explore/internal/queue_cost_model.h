@@ -68,6 +68,64 @@ inline std::ostream& operator<<(std::ostream& out, const CostModelDeque& q) {
   return out;
 }
 
+// The block copies the plan's operations would make, from the counters of
+// the shape they start on: what applying them one by one (apply_to_shape)
+// counts, in closed form, so that a command refused for its copies costs
+// nothing like its size. Only the model's rotations copy: a block added at
+// the front rotates the n blocks held, a block dropped at the back the n - 1
+// left, and reaching block k >= 1 rotates all n (block 0 is reached through
+// first()). The interpreter checks it against the replay of every command it
+// runs.
+inline std::uint64_t predicted_copies(const block_deque::DequeCounters& at,
+                                      const Plan& plan) {
+  const std::uint64_t n = at.num_blocks;
+  const std::uint64_t count = plan.count;
+  // Blocks n, n + 1, ... rotated by d blocks added, or n - 1, n - 2, ... by
+  // d dropped.
+  const auto added = [n](std::uint64_t d) {
+    return 2 * (d * n + d * (d - 1) / 2);
+  };
+  const auto dropped = [n](std::uint64_t d) {
+    return 2 * (d * (n - 1) - d * (d - 1) / 2);
+  };
+  switch (plan.first.kind) {
+    case OpKind::kPushFront: {
+      // head_pos free slots before the first element (none when empty),
+      // then a block every BLOCK_SIZE pushes.
+      const std::uint64_t room = at.head_pos;
+      return count <= room
+                 ? 0
+                 : added((count - room + BLOCK_SIZE - 1) / BLOCK_SIZE);
+    }
+    case OpKind::kPopBack: {
+      // The last block goes with its tail_pos + 1 elements, each block
+      // before with BLOCK_SIZE more; the first stays unless all go.
+      if (count >= at.len) {
+        return dropped(n);
+      }
+      const std::uint64_t in_last = std::uint64_t{at.tail_pos} + 1;
+      return count < in_last ? 0 : dropped(1 + (count - in_last) / BLOCK_SIZE);
+    }
+    case OpKind::kGet:
+    case OpKind::kSet:
+      return (plan.first.pos + at.head_pos) / BLOCK_SIZE == 0 ? 0
+                                                              : count * 2 * n;
+    case OpKind::kPrint: {
+      // Every position past the first block's.
+      const std::uint64_t in_first = BLOCK_SIZE - at.head_pos;
+      return at.len <= in_first ? 0 : count * 2 * n * (at.len - in_first);
+    }
+    case OpKind::kPushBack:
+    case OpKind::kPopFront:
+    case OpKind::kFront:
+    case OpKind::kBack:
+    case OpKind::kSize:
+    case OpKind::kReset:
+      return 0;
+  }
+  return 0;
+}
+
 // Applies op to the shape and returns the block copies it predicts.
 inline std::uint64_t apply_to_shape(CostModelDeque& q, const Operation& op) {
   if (op.kind == OpKind::kReset) {

@@ -244,17 +244,21 @@ describe('explorer page', () => {
     assertStayedHome(seen);
   });
 
+  // Over the page's limits in lines, and in bytes (a 1.5 MB script is
+  // refused by the same check: see the engine's own tests), with the
+  // engine's own refusal, naming the limit passed.
+  const tooLarge = ['size\n'.repeat(12000), `${'#'.repeat(4000)}\n`.repeat(70)];
+
   test('a script too large for the page is refused whole, and the next one runs', async () => {
     const { page, seen } = await open(browser);
-    // Over the page's limits in lines, and in bytes (a 1.5 MB script is
-    // refused by the same check: see the engine's own tests).
-    for (const huge of ['size\n'.repeat(12000), `${'#'.repeat(4000)}\n`.repeat(70)]) {
+    for (const huge of tooLarge) {
       await page.evaluate((script) => {
         document.querySelector('#editor').value = script;
         document.querySelector('#run').click();
       }, huge);
       await until(page, () => document.body.dataset.running === undefined);
-      assert.match(await text(page, '#status-text'), /^This script has \d+ bytes in \d+ lines; the page runs scripts of up to 262144 bytes and 10000 lines\. Nothing was run\./);
+      assert.equal(await text(page, '#status-text'), (await pageStream(huge)).refusal);
+      assert.match(await text(page, '#status-text'), /^This script has \d+ (bytes|lines), more than the page's limit \(\d+ \1\)\. Nothing was run\./);
       assert.equal(await page.locator('#listing li').count(), 0);
       assert.equal((await page.locator('#editor').inputValue()).length, huge.length, 'the script stays in the editor');
     }
@@ -263,6 +267,28 @@ describe('explorer page', () => {
     await until(page, () => document.body.dataset.running === undefined);
     await page.click('#last');
     assert.match(await where(page), /^Step 3 of 3: push_back 3/);
+    assertStayedHome(seen);
+  });
+
+  // A link to one is refused before anything lays it out: the editor keeps
+  // what it had, and the address is left as it came, never written over.
+  test('a link to a script too large for the page is refused before the editor or the address takes it', async () => {
+    const { page, seen } = await open(browser, '#' + new URLSearchParams({ script: 'push_back 1..3\n', step: '2' }));
+    const typed = await page.locator('#editor').inputValue();
+    for (const huge of tooLarge) {
+      const link = '#' + new URLSearchParams({ script: huge, step: '3' });
+      await page.evaluate((hash) => { location.hash = hash; }, link);
+      await until(page, () => /^This script has/.test(document.querySelector('#status-text').textContent));
+      assert.equal(await text(page, '#status-text'), (await pageStream(huge)).refusal);
+      assert.equal(await page.locator('#editor').inputValue(), typed);
+      assert.equal(await page.locator('#listing li').count(), 0);
+      await page.keyboard.press('ArrowRight');  // a step asked for writes the address, a moment later
+      await page.waitForTimeout(400);
+      assert.equal(await page.evaluate(() => location.hash.length), link.length, 'the address is as it came');
+    }
+    // A link within the limits runs as ever.
+    await page.evaluate(() => { location.hash = '#' + new URLSearchParams({ script: 'push_back 1..3\n', step: '2' }); });
+    await until(page, () => document.body.dataset.running === undefined && /^Step 2 of 3/.test(document.querySelector('#where').textContent));
     assertStayedHome(seen);
   });
 
@@ -471,7 +497,7 @@ describe('explorer page', () => {
     assert.match(await focused(page), /^(forward|controls)$/);
     // Every focusable region shows a ring of 2 px or more at 3:1 against
     // what is around it, the dark output panes too.
-    const regions = ['#listing', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
+    const regions = ['#listing [tabindex="0"]', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
     for (const selector of regions) {
       await page.focus(selector);
       const ring = await page.evaluate(() => {
@@ -806,6 +832,78 @@ describe('the mechanics drawn from the records', () => {
       }), 'the current operation is in view');
       assert.equal(await top(), still, 'the listing did not move');
     }
+    assertStayedHome(seen);
+  });
+
+  // A long listing is built a slice at a time: what arrives for a line not
+  // listed yet (its refusal, being current) is drawn once it is.
+  test('the listing of a long script lists every line, its refusals and the current one', async () => {
+    // Lines 501, 1501, ... 9501 are refused: 3 + 9999 - 10 steps.
+    const lines = Array.from({ length: 10000 }, (_, i) => (i % 1000 === 500 ? 'pop_front 9' : 'size'));
+    lines[0] = 'push_back 1..3';
+    const script = lines.join('\n') + '\n';
+    const { page, seen } = await open(browser, own(script, 999999));
+    await until(page, () => document.querySelectorAll('#listing [data-line]').length === 10000);
+    assert.match(await where(page), /^Step 9992 of 9992/);
+    const last = page.locator('#listing [data-line="10000"]');
+    assert.equal(await last.getAttribute('aria-current'), 'step');
+    assert.match(await last.getAttribute('class'), /current/);
+    assert.deepEqual(await page.locator('#listing .error').evaluateAll((items) => items.map((item) => item.dataset.line)),
+      ['501', '1501', '2501', '3501', '4501', '5501', '6501', '7501', '8501', '9501']);
+    assert.equal(await page.locator('#listing [aria-current]').count(), 1);
+    // In view inside its own box.
+    assert.ok(await last.evaluate((item) => {
+      const box = item.closest('#listing').getBoundingClientRect();
+      const at = item.getBoundingClientRect();
+      return at.top >= box.top - 1 && at.bottom <= box.bottom + 1;
+    }), 'the current line is in view');
+    await page.locator('#listing [data-line="5000"]').click();
+    assert.match(await where(page), /^Step 4997 of 9992/);
+    assertStayedHome(seen);
+  });
+
+  // The listing is one stop in the tab order: Up, Down, Home and End move
+  // among its lines and the operations a line lists, Enter and Space go to
+  // the step; Left and Right still step the page.
+  test('the listing by keyboard: one tab stop, the arrows move, Enter and Space go to the step', async () => {
+    const script = 'push_back 1..3\nsize\npop_front 9\npush_front 0\nget 2\n';
+    const { page, seen } = await open(browser, own(script, 0));
+    const focused = () => page.evaluate(() => document.activeElement.dataset.line ?? document.activeElement.dataset.step ?? document.activeElement.id);
+    await page.locator('#editor').focus();
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), '1', 'the listing is one stop, at its first line');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), '3');
+    await page.keyboard.press('Enter');  // a refused line: the step before it
+    assert.match(await where(page), /^Step 4 of 6/);
+    await page.keyboard.press('End');
+    assert.equal(await focused(), '5');
+    await page.keyboard.press(' ');
+    assert.match(await where(page), /^Step 6 of 6/);
+    assert.equal(await page.locator('#play').textContent(), 'play', 'Space went to the line, not to play');
+    await page.keyboard.press('ArrowLeft');
+    assert.match(await where(page), /^Step 5 of 6/);
+    await page.keyboard.press('Home');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focused(), '1');
+    // Tabbing away and back lands on the line last focused; elsewhere the
+    // page's keys are the page's.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), '1');
+    await page.locator('#forward').focus();
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 6 of 6/);
+    // The demonstration's operations are reached the same way.
+    await page.click('#demo');
+    await until(page, () => document.body.dataset.running === undefined);
+    await page.locator('#listing [data-line="1"]').focus();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), '2');
+    await page.keyboard.press('Enter');
+    assert.match(await where(page), /^Step 2 of /);
     assertStayedHome(seen);
   });
 
