@@ -74,8 +74,8 @@ inline std::ostream& operator<<(std::ostream& out, const CostModelDeque& q) {
 // nothing like its size. Only the model's rotations copy: a block added at
 // the front rotates the n blocks held, a block dropped at the back the n - 1
 // left, and reaching block k >= 1 rotates all n (block 0 is reached through
-// first()). The interpreter checks it against the replay of every command it
-// runs.
+// first()). The tests and the explore fuzzer hold it to the copies the queue
+// store makes, on every command they run.
 inline std::uint64_t predicted_copies(const block_deque::DequeCounters& at,
                                       const Plan& plan) {
   const std::uint64_t n = at.num_blocks;
