@@ -279,6 +279,7 @@ class Explorer {
     $('last').disabled = $('forward').disabled = n === total;
     $('play').textContent = this.nav.playing ? 'pause' : 'play';
     $('play').disabled = total === 0 && !this.nav.playing;  // nothing to play
+    this.nav.drawJumps();
     this.nav.keepFocus();
     this.nav.stepped();
     if (this.nav.predict) this.predict.draw();
