@@ -295,9 +295,12 @@ class Explorer {
         this.listing.scroll();
         // The panels keep the tallest height a step of this run gave them,
         // so that what lies below them stays put while stepping.
+        // Rounded up: a fraction of a pixel over the kept height would move
+        // what lies below by that fraction, and its rounding by a pixel.
         const box = $('stores');
-        if (box.offsetHeight > this.storesHeight) {
-          this.storesHeight = box.offsetHeight;
+        const height = Math.ceil(box.getBoundingClientRect().height);
+        if (height > this.storesHeight) {
+          this.storesHeight = height;
           box.style.minHeight = `${this.storesHeight}px`;
         }
       });

@@ -260,14 +260,14 @@ class Navigation {
     this.speed.onchange = () => { if (this.timer) { this.pause(); this.play(); } };
     window.addEventListener('hashchange', () => this.fromLink());
     // The page's keys act when focus is on the page itself, or on a stepping
-    // button for the arrows, Home and End; Space and Enter always go to the
+    // or jump button for the arrows, Home and End; Space and Enter always go to the
     // focused control, and a field or the slider keeps every key.
     document.addEventListener('keydown', (event) => {
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       const control = event.target instanceof Element &&
         event.target.closest('button, summary, a, input, textarea, select, [contenteditable]');
       if (control) {
-        const stepping = control instanceof HTMLButtonElement && control.closest('.controls');
+        const stepping = control instanceof HTMLButtonElement && control.closest('.controls, .jumps');
         if (!stepping || event.key === ' ' || event.key === 'Enter') return;
       }
       const keys = {
