@@ -334,6 +334,7 @@ class Explorer {
     this.nav.predict = on;
     $('predict').hidden = !on;
     $('predict-mode').setAttribute('aria-pressed', String(on));
+    this.nav.drawJumps();
     if (on) this.predict.draw();
   }
 

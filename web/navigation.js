@@ -83,6 +83,10 @@ class Navigation {
   // steps do, and a button with no step to go to is disabled and says so.
   drawJumps() {
     if (!this.jumps) return;  // not made yet
+    // In predict mode the jumps would tell whether the next step adds or
+    // discards a block: they are put away.
+    const group = this.stageList.closest('.jumps');
+    set(group, 'hidden', this.predict);
     const { model, n } = this.page;
     const list = this.stageList;
     const stages = model ? model.stages : [];
@@ -102,7 +106,9 @@ class Navigation {
     for (const { kind, before, button, said } of this.jumps) {
       const to = model ? model.nearest(kind, n, before) : 0;
       const words = `${before ? 'previous' : 'next'} step that ${JUMPS[kind]}`;
-      const none = to === 0 ? `: none ${before ? 'before' : 'after'} this step` : ` (step ${to})`;
+      // The name changes only when the button does: a name that changed
+      // every step would cost a layout every step.
+      const none = to === 0 ? `: none ${before ? 'before' : 'after'} this step` : '';
       set(button, 'disabled', to === 0);
       set(said, 'textContent', words + none);
       set(button, 'title', words + none);

@@ -55,7 +55,6 @@ class StorePanel {
     this.ringKey = '';
     // The position arithmetic of the slot the step reached, under the blocks.
     this.arithmetic = el('p', { class: 'arith', 'data-arithmetic': '', hidden: '' });
-    this.arithmeticKey = '';
     this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
       this.counters, this.blocks, this.arithmetic, this.marks, this.note, this.cost, this.output);
@@ -125,10 +124,10 @@ class StorePanel {
       const [kind, id] = event;
       if (kind === 'written' || kind === 'removed') touch(id, event[2], 'changed');
       else if (kind === 'read') touch(id, event[2], 'read');
-      if ((kind === 'read' || kind === 'written') && reach === null && numberOf(id) !== null) reach = [numberOf(id), event[2]];
       else if (kind === 'added') { touch(id, null); fresh.add(id); }
       else if (kind === 'discarded') ghosts.push({ id, end: event[2] });
       else if (kind === 'all_discarded') discarded = `(every block discarded: ${event[1]})`;
+      if ((kind === 'read' || kind === 'written') && reach === null && numberOf(id) !== null) reach = [numberOf(id), event[2]];
       if (kind === 'removed') {
         if (!removed.has(id)) removed.set(id, []);
         removed.get(id).push([event[2], event[3]]);
@@ -323,16 +322,17 @@ class StorePanel {
     } else {
       how = k === last ? `block ${k} is the last block` : `block ${k}`;
     }
-    const key = `${k},${slot},${head},${how}`;
-    if (key === this.arithmeticKey) return;
-    this.arithmeticKey = key;
-    const part = (text, cls = 'arith-part') => el('span', { class: cls }, text);
-    node.replaceChildren(
-      part(`position ${count(r - head)}`), ' \u2192 ',
-      part(`row slot ${count(r - head)} + head_pos ${head} = ${count(r)}`), ' \u2192 ',
-      part(`block ${count(r)} / ${size} = ${k}`, 'arith-part aimed'), ', ',
-      part(`slot ${count(r)} % ${size} = ${slot}`, 'arith-part aimed'),
-      part(`; ${how}`, 'arith-how'));
+    if (node.childElementCount === 0) {
+      const part = (cls) => el('span', { class: cls });
+      node.append(part('arith-part'), ' \u2192 ', part('arith-part'), ' \u2192 ', part('arith-part aimed'), ', ',
+        part('arith-part aimed'), part('arith-how'));
+    }
+    const [position, row, block, inBlock, reached] = node.children;
+    set(position, 'textContent', `position ${count(r - head)}`);
+    set(row, 'textContent', `row slot ${count(r - head)} + head_pos ${head} = ${count(r)}`);
+    set(block, 'textContent', `block ${count(r)} / ${size} = ${k}`);
+    set(inBlock, 'textContent', `slot ${count(r)} % ${size} = ${slot}`);
+    set(reached, 'textContent', `; ${how}`);
   }
 
   // The queue's rotation: the blocks that left its front for the scratch

@@ -915,6 +915,12 @@ describe('the jumps, the position arithmetic, the legend', () => {
       assert.ok(await page.locator(jump(kind, 'back')).isDisabled());
       assert.match(await text(page, jump(kind, 'back')), /none before this step/);
     }
+    // Predict mode asks whether the next step adds or discards a block:
+    // the jumps, which would tell, are put away until it ends.
+    await page.click('#predict-mode');
+    assert.ok(await page.locator('.jumps').isHidden(), 'no jumps in predict mode');
+    await page.click('#predict-mode');
+    assert.ok(await page.locator('.jumps').isVisible());
     assertStayedHome(seen);
   });
 
