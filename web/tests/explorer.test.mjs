@@ -126,9 +126,9 @@ describe('explorer page', () => {
     assert.match(await where(page), /^Step 3 of 3/);
     assert.equal(await page.locator('#seek').getAttribute('aria-valuetext'), 'step 3 of 3: push_back 3');
     assert.equal(await page.locator('#listing li[aria-current="step"]').getAttribute('data-line'), '1');
-    await page.focus('summary');
+    await page.focus('.script-editor summary');
     await page.keyboard.press(' ');
-    assert.equal(await page.locator('details').getAttribute('open'), '', 'Space opens the commands');
+    assert.equal(await page.locator('.script-editor details').getAttribute('open'), '', 'Space opens the commands');
     assertStayedHome(seen);
   });
 
@@ -472,7 +472,8 @@ describe('explorer page', () => {
     assert.match(await focused(page), /^(forward|controls)$/);
     // Every focusable region shows a ring of 2 px or more at 3:1 against
     // what is around it, the dark output panes too.
-    const regions = ['#listing', '[data-store="list"] .output', '#controls', 'summary', '#editor', '#seek'];
+    const regions = ['#listing', '[data-store="list"] .output', '#controls', '.script-editor summary', '#legend summary', '#editor', '#seek',
+      '#stage-jump', 'button[data-jump="added"][data-dir="next"]'];
     for (const selector of regions) {
       await page.focus(selector);
       const ring = await page.evaluate(() => {
