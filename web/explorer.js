@@ -307,6 +307,7 @@ class Explorer {
     $('last').disabled = $('forward').disabled = n === total;
     $('play').textContent = this.nav.playing ? 'pause' : 'play';
     $('play').disabled = total === 0 && !this.nav.playing;  // nothing to play
+    this.nav.drawJumps();
     this.nav.keepFocus();
     this.nav.stepped();
     if (this.nav.predict) this.predict.draw();
@@ -322,9 +323,12 @@ class Explorer {
         this.listing.scroll();
         // The panels keep the tallest height a step of this run gave them,
         // so that what lies below them stays put while stepping.
+        // Rounded up: a fraction of a pixel over the kept height would move
+        // what lies below by that fraction, and its rounding by a pixel.
         const box = $('stores');
-        if (box.offsetHeight > this.storesHeight) {
-          this.storesHeight = box.offsetHeight;
+        const height = Math.ceil(box.getBoundingClientRect().height);
+        if (height > this.storesHeight) {
+          this.storesHeight = height;
           box.style.minHeight = `${this.storesHeight}px`;
         }
       });
@@ -358,6 +362,7 @@ class Explorer {
     this.nav.predict = on;
     $('predict').hidden = !on;
     $('predict-mode').setAttribute('aria-pressed', String(on));
+    this.nav.drawJumps();
     if (on) this.predict.draw();
   }
 

@@ -11,6 +11,9 @@ const STEPPING = ['first', 'back', 'play', 'forward', 'last'];
 // During play, a step is announced at most this often.
 const ANNOUNCE_EVERY_MS = 1000;
 const STORAGE_KEY = 'deque-explorer-script';
+// The kinds of step the jump controls go to (TraceModel.mark files them),
+// each as a step "that ..." is said.
+const JUMPS = { added: 'adds a block', discarded: 'discards a block', rotated: 'rotates the queue' };
 
 // The browser's storages, each null where it is refused (some browsers
 // refuse them to file: pages, or in private windows): the page then works
@@ -46,6 +49,75 @@ class Navigation {
   }
 
   get playing() { return this.timer !== null; }
+
+  // The jump controls, once the page is there: for each kind of step a
+  // button to the previous one and a button to the next, and the stages'
+  // list. Each jump is a search in the model's index.
+  makeJumps() {
+    const { page } = this;
+    this.jumps = [];
+    for (const group of document.querySelectorAll('.jump')) {
+      const kind = group.dataset.jump;
+      for (const before of [true, false]) {
+        const button = el('button', { type: 'button', 'data-jump': kind, 'data-dir': before ? 'back' : 'next' });
+        const said = el('span', { class: 'visually-hidden' });
+        button.append(el('span', { 'aria-hidden': 'true' }, before ? '\u25c0' : '\u25b6'), said);
+        button.onclick = () => {
+          const n = page.model?.nearest(kind, page.n, before);
+          if (n) page.go(n);
+        };
+        if (before) group.prepend(button); else group.append(button);
+        this.jumps.push({ kind, before, button, said });
+      }
+      group.querySelector('.jump-name').after(el('span', { class: 'jump-count' }));
+    }
+    this.stageList = document.getElementById('stage-jump');
+    this.stagesModel = null;  // the model whose stages the list shows
+    this.stageList.onchange = () => {
+      const stage = page.model?.stages[Number(this.stageList.value)];
+      if (this.stageList.value !== '' && stage) page.go(stage.step);
+    };
+  }
+
+  // Brings the jump controls to the step shown: the stages come in as the
+  // steps do, and a button with no step to go to is disabled and says so.
+  drawJumps() {
+    if (!this.jumps) return;  // not made yet
+    // In predict mode the jumps would tell whether the next step adds or
+    // discards a block: they are put away.
+    const group = this.stageList.closest('.jumps');
+    set(group, 'hidden', this.predict);
+    const { model, n } = this.page;
+    const list = this.stageList;
+    const stages = model ? model.stages : [];
+    if (this.stagesModel !== model) {
+      this.stagesModel = model;
+      list.replaceChildren(el('option', { value: '' }, 'no stages in this run'));
+    }
+    if (list.length - 1 < stages.length) {
+      list.options[0].textContent = 'outside the stages';
+      for (let i = list.length - 1; i < stages.length; i++) {
+        list.append(el('option', { value: String(i) }, `${stages[i].name} (from step ${count(stages[i].step)})`));
+      }
+    }
+    set(list, 'disabled', stages.length === 0);
+    const at = model && n > 0 ? model.stageOf(n) : -1;
+    set(list, 'value', at < 0 ? '' : String(at));
+    for (const { kind, before, button, said } of this.jumps) {
+      const to = model ? model.nearest(kind, n, before) : 0;
+      const words = `${before ? 'previous' : 'next'} step that ${JUMPS[kind]}`;
+      // The name changes only when the button does: a name that changed
+      // every step would cost a layout every step.
+      const none = to === 0 ? `: none ${before ? 'before' : 'after'} this step` : '';
+      set(button, 'disabled', to === 0);
+      set(said, 'textContent', words + none);
+      set(button, 'title', words + none);
+      if (before) {
+        const total = model ? model.marked[kind].length : 0;
+        set(button.parentElement.querySelector('.jump-count'), 'textContent', `(${total ? count(total) : 'none'})`);
+      }
+    }
+  }
 
   link() {
     const params = new URLSearchParams();
@@ -93,6 +165,12 @@ class Navigation {
   // the page's body: it goes to the nearest enabled one, or the controls.
   keepFocus() {
     const focused = document.activeElement;
+    // A jump with nowhere left to go hands focus to the other way.
+    if (focused?.dataset?.jump && focused.disabled) {
+      const other = focused.parentElement.querySelector(`button[data-dir="${focused.dataset.dir === 'back' ? 'next' : 'back'}"]`);
+      if (other && !other.disabled) other.focus(); else this.focusSteps();
+      return;
+    }
     const at = STEPPING.indexOf(focused?.id);
     if (at < 0 || !focused.disabled) return;
     this.focusSteps(at);
@@ -191,17 +269,18 @@ class Navigation {
 
   wire() {
     const { page } = this;
+    this.makeJumps();
     this.speed.onchange = () => { if (this.timer) { this.pause(); this.play(); } };
     window.addEventListener('hashchange', () => this.fromLink());
     // The page's keys act when focus is on the page itself, or on a stepping
-    // button for the arrows, Home and End; Space and Enter always go to the
+    // or jump button for the arrows, Home and End; Space and Enter always go to the
     // focused control, and a field or the slider keeps every key.
     document.addEventListener('keydown', (event) => {
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       const control = event.target instanceof Element &&
         event.target.closest('button, summary, a, input, textarea, select, [contenteditable]');
       if (control) {
-        const stepping = control instanceof HTMLButtonElement && control.closest('.controls');
+        const stepping = control instanceof HTMLButtonElement && control.closest('.controls, .jumps');
         if (!stepping || event.key === ' ' || event.key === 'Enter') return;
       }
       const keys = {

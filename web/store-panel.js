@@ -53,9 +53,11 @@ class StorePanel {
     this.renumbered = el('p', { class: 'renumbered', hidden: '' });
     this.ring = el('div', { class: 'ring', hidden: '' });
     this.ringKey = '';
+    // The position arithmetic of the slot the step reached, under the blocks.
+    this.arithmetic = el('p', { class: 'arith', 'data-arithmetic': '', hidden: '' });
     this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
-      this.counters, this.blocks, this.marks, this.note, this.cost, this.output);
+      this.counters, this.blocks, this.arithmetic, this.marks, this.note, this.cost, this.output);
 
     for (const counter of facts.counters) {
       const item = el('span', { class: 'counter' }, `${counter} `);
@@ -114,6 +116,7 @@ class StorePanel {
     const removed = new Map();  // block id -> [slot, value] of the values popped from it
     const walked = new Set();   // k: the link between blocks k and k + 1 was followed
     let walks = 0;
+    let reach = null;           // [block number, slot] of the step's first read or write
     let lastTo = null;
     let direction = 1;
     const numberOf = (id) => { const block = state.lookup(id); return block ? state.index(block) : null; };
@@ -124,6 +127,7 @@ class StorePanel {
       else if (kind === 'added') { touch(id, null); fresh.add(id); }
       else if (kind === 'discarded') ghosts.push({ id, end: event[2] });
       else if (kind === 'all_discarded') discarded = `(every block discarded: ${event[1]})`;
+      if ((kind === 'read' || kind === 'written') && reach === null && numberOf(id) !== null) reach = [numberOf(id), event[2]];
       if (kind === 'removed') {
         if (!removed.has(id)) removed.set(id, []);
         removed.get(id).push([event[2], event[3]]);
@@ -156,13 +160,13 @@ class StorePanel {
       for (const k of touched.keys()) chosen.add(k);
       numbers = [...chosen].sort((a, b) => a - b);
     }
-    return { numbers, touched, fresh, discarded, ghosts, removed, walked, walks };
+    return { numbers, touched, fresh, discarded, ghosts, removed, walked, walks, reach };
   }
 
   drawBlocks(state, record) {
     const chosen = this.choose(state, record);
     this.chosen = chosen;
-    const { numbers, touched, fresh, discarded, ghosts, removed, walked } = chosen;
+    const { numbers, touched, fresh, discarded, ghosts, removed, walked, reach } = chosen;
     const size = this.facts.block_size;
     // The blocks left out are called full only when their used slots say so.
     const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
@@ -226,7 +230,11 @@ class StorePanel {
       set(node, 'className', isNew ? 'block new' : 'block');
       node.dataset.block = String(k);
       node.dataset.id = String(block.id);
-      const [label, , slots, markers] = node.children;
+      const [label, slotNumbers, slots, markers] = node.children;
+      // The block and slot the arithmetic names are marked as it marks them.
+      const aimed = reach !== null && reach[0] === k ? reach[1] : -1;
+      set(label, 'className', aimed >= 0 ? 'label aimed' : 'label');
+      for (let slot = 0; slot < size; slot++) set(slotNumbers.children[slot], 'className', slot === aimed ? 'aimed' : '');
       let end = '';
       if (this.kind === 'queue') end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
       set(label, 'textContent', `block ${k}${isNew ? ' (new)' : ''}${end}`);
@@ -260,7 +268,7 @@ class StorePanel {
       this.walk.hidden = false;
       set(this.walkCount, 'textContent', String(walks));
     }
-    if (this.kind === 'queue') this.drawRotation(state, events);
+    const copies = this.kind === 'queue' ? this.drawRotation(state, events) : 0;
     // The values popped, each in its own element.
     const popped = events.filter(([kind]) => kind === 'removed');
     this.removed.hidden = popped.length === 0;
@@ -281,6 +289,50 @@ class StorePanel {
       ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (${shift[1] > 0 ? `the old block 0 is now block ${shift[1]}` : `the old block ${-shift[1]} is now block 0`})`
       : '');
     if (this.kind === 'ring') this.drawRing(state, events);
+    this.drawArithmetic(state, copies);
+  }
+
+  // How the step found the slot it read or wrote: position p is row slot
+  // p + head_pos = r of the row of blocks that starts at block 0's slot 0,
+  // so block r / size and slot r % size; then how this store reached that
+  // block. The position is read back from the block and slot the events
+  // name, with head_pos as the step left it (a push_front that adds a
+  // block has just made it, and wrote position 0).
+  drawArithmetic(state, copies) {
+    const { reach, walks } = this.chosen;
+    const node = this.arithmetic;
+    set(node, 'hidden', reach === null);
+    if (reach === null) return;
+    const [k, slot] = reach;
+    const size = this.facts.block_size;
+    const head = state.counters.head_pos;
+    const r = k * size + slot;
+    const last = state.blocks.length - 1;
+    let how;
+    if (this.kind === 'list') {
+      how = walks > 0 ? `the list walks ${plural(walks, 'link', 'links')} to reach block ${k} (lit \u21c4 above)`
+        : k === 0 ? 'block 0 is the first block: reached directly, no link walked'
+          : `block ${k} is the last block: reached directly, no link walked`;
+    } else if (this.kind === 'queue') {
+      how = copies > 0 ? `the queue rotates all its blocks through a scratch queue this step: ${plural(copies, 'block copy', 'block copies')} (below)`
+        : `block ${k} is the queue's ${k === 0 ? 'front' : 'back'}: reached directly, no copy`;
+    } else if (this.kind === 'ring') {
+      const { capacity = 0, start = 0 } = state.layout;
+      how = `the ring finds block ${k}'s pointer at slot (start + ${k}) mod ${count(capacity)} = ${capacity ? (start + k) % capacity : 0} of its pointer array (outlined below): one index`;
+    } else {
+      how = k === last ? `block ${k} is the last block` : `block ${k}`;
+    }
+    if (node.childElementCount === 0) {
+      const part = (cls) => el('span', { class: cls });
+      node.append(part('arith-part'), ' \u2192 ', part('arith-part'), ' \u2192 ', part('arith-part aimed'), ', ',
+        part('arith-part aimed'), part('arith-how'));
+    }
+    const [position, row, block, inBlock, reached] = node.children;
+    set(position, 'textContent', `position ${count(r - head)}`);
+    set(row, 'textContent', `row slot ${count(r - head)} + head_pos ${head} = ${count(r)}`);
+    set(block, 'textContent', `block ${count(r)} / ${size} = ${k}`);
+    set(inBlock, 'textContent', `slot ${count(r)} % ${size} = ${slot}`);
+    set(reached, 'textContent', `; ${how}`);
   }
 
   // The queue's rotation: the blocks that left its front for the scratch
@@ -295,7 +347,7 @@ class StorePanel {
     }
     this.rotation.hidden = false;
     const key = `${out.join(',')}|${back.join(',')}|${copies}`;
-    if (key === this.rotationKey) return;
+    if (key === this.rotationKey) return copies;
     this.rotationKey = key;
     const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
     const chips = (ids) => {
@@ -307,12 +359,13 @@ class StorePanel {
     const copiesNode = el('b', { 'data-rotation-copies': '' }, String(copies));
     if (copies === 0) {
       this.rotation.replaceChildren('no rotation this step: ', copiesNode, ' block copies');
-      return;
+      return 0;
     }
     this.rotation.replaceChildren(
       el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out),
       el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back),
       el('span', {}, 'block copies: '), copiesNode);
+    return copies;
   }
 
   // The ring's pointer array: its slots in order, start and end marked,
@@ -324,7 +377,8 @@ class StorePanel {
     const { capacity = 0, start = 0 } = state.layout;
     const blocks = state.blocks.length;
     const grown = events.find(([kind]) => kind === 'grown');
-    const key = `${capacity},${start},${blocks},${grown ? grown.join() : ''}`;
+    const reached = this.chosen.reach ? this.chosen.reach[0] : -1;  // the block the step reached
+    const key = `${capacity},${start},${blocks},${grown ? grown.join() : ''},${reached}`;
     if (key === this.ringKey) return;
     this.ringKey = key;
     const end = blocks > 0 ? (start + blocks - 1) % capacity : -1;
@@ -346,6 +400,7 @@ class StorePanel {
       const k = blockAt(slot);
       const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
       cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
+      if (k >= 0 && k === reached) cell.dataset.reachedPointer = '';
       const ends = [];
       if (slot === start) { cell.dataset.start = ''; ends.push('start'); }
       if (slot === end) { cell.dataset.end = ''; ends.push('end'); }

@@ -238,6 +238,54 @@ class TraceModel {
     this.notes = [];            // the numbered sentences, in the order they first came
     this.lastLine = 0;          // the line of the last step in, refused or not
     this.stores = new Map(this.names.map((name) => [name, new StoreTrace(this, name)]));
+    // The steps worth jumping to, by kind, ascending (see mark).
+    this.marked = { added: [], discarded: [], rotated: [] };
+    this.stages = [];           // the stages, in order: {name, step (its first), line}
+  }
+
+  // Files step n under the kinds of step it is, from its events: one that
+  // adds a block, one that discards one, one that moves blocks (the
+  // queue's rotation, its "out" and "back" events, listed or tallied).
+  // Done once as the step comes, so that a jump is a search, not a scan.
+  mark(step, n) {
+    let added = false;
+    let discarded = false;
+    let rotated = false;
+    const seen = [];
+    for (const name of this.names) {
+      const record = step.stores[name];
+      if (seen.includes(record)) continue;
+      seen.push(record);
+      const events = record.events;
+      if (!events) continue;
+      for (const event of events) {
+        const kind = event[0];
+        if (kind === 'added') added = true;
+        else if (kind === 'discarded' || kind === 'all_discarded') discarded = true;
+        else if (kind === 'out' || kind === 'back' || (kind === 'tally' && (event[1] === 'out' || event[1] === 'back'))) rotated = true;
+      }
+    }
+    if (added) this.marked.added.push(n);
+    if (discarded) this.marked.discarded.push(n);
+    if (rotated) this.marked.rotated.push(n);
+    // A stage's first step names it; the stage runs to the next one, or
+    // to the end of its line.
+    if (step.stage !== undefined) this.stages.push({ name: step.stage, step: n, line: step.line });
+  }
+
+  // The first step of this kind after step n, or with `before` the last
+  // one before it; 0 when there is none.
+  nearest(kind, n, before = false) {
+    const steps = this.marked[kind];
+    const i = firstAbove(steps, (step) => step, before ? n - 1 : n);
+    if (before) return i > 0 ? steps[i - 1] : 0;
+    return i < steps.length ? steps[i] : 0;
+  }
+
+  // The index in `stages` of the stage step n is in, or -1.
+  stageOf(n) {
+    const i = firstAbove(this.stages, (stage) => stage.step, n) - 1;
+    return i >= 0 && this.steps[n - 1].line === this.stages[i].line ? i : -1;
   }
 
   // One step object, as parsed from its line.
@@ -258,6 +306,7 @@ class TraceModel {
         if (typeof record.note === 'string' && this.notes.length < NUMBERED_NOTES) this.notes.push(record.note);
       }
       this.steps.push(step);
+      this.mark(step, this.steps.length);
       for (const [name, trace] of this.stores) trace.arrived(step.stores[name], step.checkpoint?.[name]);
     } else {
       this.errors.set(step.line, step.error);
@@ -272,6 +321,17 @@ class TraceModel {
   command(line) { return this.commands.get(line) ?? ''; }
   note(record) { return typeof record.note === 'number' ? this.notes[record.note] : record.note ?? ''; }
   stateAt(n, name) { return this.stores.get(name).stateAt(n); }
+}
+
+// The index of the first item whose key is above n, in items ascending by key.
+function firstAbove(items, key, n) {
+  let lo = 0;
+  let hi = items.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (key(items[mid]) <= n) lo = mid + 1; else hi = mid;
+  }
+  return lo;
 }
 
 // A store whose value is a string has the same record as the store it

@@ -35,15 +35,19 @@ class ScriptWriter {
   int operator[](int num) {
     return add({OpKind::kGet, 0, static_cast<std::uint32_t>(num)}), q_[num];
   }
-  friend std::ostream& operator<<(std::ostream& out, ScriptWriter& w) {
+  // What is written onto a print in the same expression (`out << q <<
+  // "===End of Q\n"`) closes that print, so it goes to the trailer and
+  // stays with the print's stage, not with the stage of what follows.
+  friend std::ostream& operator<<(std::ostream& /*out*/, ScriptWriter& w) {
     w.add({OpKind::kPrint, 0, 0});
-    return out;
+    return w.trailer_;
   }
 
   std::ostringstream out;
   StageTracker stages;
 
   std::string finish() {
+    take_text();  // what closes the last stage
     std::string script =
         "# The demonstration, as the commands it runs: each stage under its\n"
         "# name, the transcript's own words as comments.\n";
@@ -66,25 +70,16 @@ class ScriptWriter {
 
  private:
   void add(const Operation& op) {
+    // The last print's trailer ends the stage it is in: it comes before
+    // the next stage's heading.
+    comments(trailer_.str());
+    trailer_.str("");
     const char* stage = stages.next(changes_the_deque(op.kind));
     if (stage != stage_) {
       comment(std::string("# -- ") + stage + " --");
       stage_ = stage;
     }
-    // Text written since the last operation: after a read, the rest of its
-    // line is the value it read; what follows labels what comes next.
-    std::string text = out.str().substr(consumed_);
-    consumed_ = out.str().size();
-    if (after_read_) {
-      const std::size_t nl = text.find('\n');
-      text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
-    }
-    std::istringstream labels(text);
-    for (std::string label; std::getline(labels, label);) {
-      if (label.find_first_not_of(' ') != std::string::npos) {
-        comment("# " + label.substr(0, label.find_last_not_of(' ') + 1));
-      }
-    }
+    take_text();
     after_read_ = reads_a_value(op.kind);
 
     Line* last = lines_.empty() ? nullptr : &lines_.back();
@@ -110,11 +105,35 @@ class ScriptWriter {
     }
     lines_.push_back({op, 1, op.value, ""});
   }
+  // Text written since the last operation, as comments: after a read, the
+  // rest of its line is the value it read; what follows labels what comes
+  // next.
+  void take_text() {
+    comments(trailer_.str());
+    trailer_.str("");
+    std::string text = out.str().substr(consumed_);
+    consumed_ = out.str().size();
+    if (after_read_) {
+      const std::size_t nl = text.find('\n');
+      text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
+      after_read_ = false;
+    }
+    comments(text);
+  }
+  void comments(const std::string& text) {
+    std::istringstream labels(text);
+    for (std::string label; std::getline(labels, label);) {
+      if (label.find_first_not_of(' ') != std::string::npos) {
+        comment("# " + label.substr(0, label.find_last_not_of(' ') + 1));
+      }
+    }
+  }
   void comment(std::string text) {
     lines_.push_back({{}, 0, 0, std::move(text)});
   }
 
   list_backed::Deque q_;
+  std::ostringstream trailer_;
   std::vector<Line> lines_;
   const char* stage_ = "";
   std::size_t consumed_ = 0;

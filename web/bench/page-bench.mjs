@@ -4,16 +4,22 @@
 // trace then holds (after a full collection), the main thread's longest
 // stall while the steps arrive, and the time to draw one step (the input
 // handled and laid out) stepping forward, stepping back and seeking with
-// the slider. A benchmark, not a test: it prints numbers.
+// the slider; then, with the page's motion switch off, the time to draw
+// each step stepping forward through the run (every step of a short run, a
+// thousand of a long one), against the goal of a frame (16 ms) a step. A
+// benchmark, not a test: it prints numbers.
 // Usage: node web/bench/page-bench.mjs   (after script/bootstrap test)
 //        DEQUE_EXPLORER_PAGE=old.html node web/bench/page-bench.mjs   (another page)
 import { statSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { PAGE, PAGE_URL, launch } from '../tests/browser.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS || 3);  // page loads per script; the fastest is kept
 const STEPS = 200;     // steps drawn per kind of move and load
+const STILL_STEPS = 1000;  // steps drawn with motion off, per load
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+const median = (xs) => quantile(xs, 0.5);
 
 // 100 000 operations with reads: 50 000 pushes, then reads at random
 // places (a whole rotation each on the queue store) between pushes and pops
@@ -34,6 +40,7 @@ function mixWithReads() {
 async function measure(browser, name, hash) {
   const loads = [];
   const moves = { forward: [], back: [], seek: [] };
+  const still = [];
   for (let round = 0; round < ROUNDS; round++) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     // The main thread's stalls until every step is in: a 10 ms timer's
@@ -89,6 +96,25 @@ async function measure(browser, name, hash) {
       return out;
     }, { count: total > 0 ? STEPS : 0, total });
     for (const kind of Object.keys(moves)) moves[kind].push(...timed[kind]);
+    // Motion off: what a step costs to draw whole, with no mark animating.
+    // A run no longer than STILL_STEPS is stepped through from its start;
+    // a longer one, in stretches of 50 steps from places spread over it.
+    await page.locator('#motion').uncheck();
+    still.push(...await page.evaluate(({ count, total }) => {
+      const key = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      const seek = document.querySelector('#seek');
+      const to = (n) => { seek.value = String(n); seek.dispatchEvent(new Event('input')); };
+      document.activeElement?.blur();
+      const out = [];
+      for (let i = 0; i < Math.min(count, total); i++) {
+        if (i % 50 === 0) to(total <= count ? i : Math.floor((i / count) * (total - 50)));
+        const start = performance.now();
+        key();
+        void document.body.offsetHeight;
+        out.push(performance.now() - start);
+      }
+      return out;
+    }, { count: STILL_STEPS, total }));
     await page.close();
   }
   const best = (key) => Math.min(...loads.map((l) => l[key]));
@@ -98,6 +124,7 @@ async function measure(browser, name, hash) {
     start: best('start'), arriving: best('arriving'),
     forward: median(moves.forward), back: median(moves.back), seek: median(moves.seek),
     worst: all.length ? Math.max(...all) : NaN,
+    still: { steps: still.length / ROUNDS, median: median(still), p95: quantile(still, 0.95), worst: Math.max(...still) },
   };
 }
 
@@ -122,6 +149,13 @@ try {
     console.log(`| ${r.name} | ${ms(r.first)} | ${ms(r.all)} | ${r.heap.toFixed(0)} MB | ${ms(r.start)} | ${ms(r.arriving)} | ` +
       `${ms(r.forward, 2)} | ${ms(r.back, 2)} | ${ms(r.seek, 2)} | ${ms(r.worst, 1)} |`);
   }
+  console.log(`\nmotion off, stepping forward: the time to draw a step (handled and laid out), ${ROUNDS} loads; goal 16 ms`);
+  console.log('| script | steps drawn a load | median | 95th percentile | worst |');
+  console.log('|---|---:|---:|---:|---:|');
+  for (const r of results) {
+    console.log(`| ${r.name} | ${r.still.steps} | ${ms(r.still.median, 2)} | ${ms(r.still.p95, 2)} | ${ms(r.still.worst, 1)} |`);
+  }
+  console.log(`load average (1, 5, 15 min): ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);
 } finally {
   await browser.close();
 }

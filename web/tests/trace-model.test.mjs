@@ -133,4 +133,39 @@ describe('the trace model', () => {
       }
     });
   });
+
+  // The jump index against the native trace's costs, a second account of
+  // the same steps: a step adds a block where some store counts one added,
+  // and the queue rotates where it counts block copies.
+  test('the jump index: each kind of step, and the nearest one either way from every step', async () => {
+    const script = 'demo\n' + randomScript(19, 700) + 'reset\ndemo\n';
+    const { facts, steps } = await streamed(script);
+    const model = new TraceModel(facts);
+    steps.forEach((step) => model.add(step));
+    const native = nativeTrace(script).steps.filter((step) => step.error === undefined);
+    const costs = (step, cost) => Object.values(step.stores).some((record) => (record.cost?.[cost] ?? 0) > 0);
+    const expected = { added: [], discarded: [], rotated: [] };
+    const stageOf = [-1];
+    const stages = [];
+    native.forEach((step, i) => {
+      const n = i + 1;
+      if (costs(step, 'blocks_added')) expected.added.push(n);
+      if (costs(step, 'blocks_discarded')) expected.discarded.push(n);
+      if ((step.stores.queue.cost?.block_copies ?? 0) > 0) expected.rotated.push(n);
+      if (step.stage !== undefined) stages.push({ name: step.stage, step: n, line: step.line });
+      const last = stages.length - 1;
+      stageOf.push(last >= 0 && stages[last].line === step.line ? last : -1);
+    });
+    assert.deepEqual(JSON.parse(JSON.stringify(model.marked)), expected);
+    assert.deepEqual(JSON.parse(JSON.stringify(model.stages)), stages);
+    assert.equal(stages.length, 18, 'two runs of the demonstration\'s nine stages');
+    for (const kind of Object.keys(expected)) {
+      assert.ok(expected[kind].length > 3, kind);
+      for (let n = 0; n <= model.length; n++) {
+        assert.equal(model.nearest(kind, n), expected[kind].find((m) => m > n) ?? 0, `next ${kind} after ${n}`);
+        assert.equal(model.nearest(kind, n, true), expected[kind].findLast((m) => m < n) ?? 0, `previous ${kind} before ${n}`);
+      }
+    }
+    for (let n = 1; n <= model.length; n++) assert.equal(model.stageOf(n), stageOf[n], `the stage of step ${n}`);
+  });
 });
