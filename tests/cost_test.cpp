@@ -153,16 +153,19 @@ TEST(RingCostTest, FailedAllocationsLeakNothingAndChangeNothing) {
   push_front(q, -1);                 // front: block 0 in slot 7 of 8
   push_front(q, -2);
   const std::vector<int> held = contents(q);
-  // The copy allocates the array, then the five blocks.
+  // Assigning a copy allocates the array, then the five blocks, and keeps
+  // the target as it was if any of them fails.
+  Deque target = pushed_back<Deque>(3);
   for (std::size_t succeeding = 0; succeeding < 6; ++succeeding) {
     SCOPED_TRACE(::testing::Message() << "failing after " << succeeding);
     const auto failed = allocation_counter::during([&] {
       allocation_counter::fail_after(succeeding);
-      EXPECT_THROW(Deque copy(q), std::bad_alloc);
+      EXPECT_THROW(target = q, std::bad_alloc);
     });
     EXPECT_EQ(failed.allocations, succeeding);
     EXPECT_EQ(failed.live_bytes, 0u);
     EXPECT_EQ(contents(q), held);
+    EXPECT_EQ(contents(target), (std::vector<int>{0, 1, 2}));
   }
   // Eight full blocks fill an array of eight, so the next push_back
   // allocates the doubled array, then the block.
