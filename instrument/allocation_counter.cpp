@@ -9,6 +9,8 @@ namespace allocation_counter {
 namespace {
 
 Totals g_totals;
+// Allocations left before one fails; none fails while it is 0.
+std::size_t g_until_failure = 0;
 
 // Each allocation carries its size in a header, so that live bytes can be
 // kept without relying on sized delete. The header keeps the alignment malloc
@@ -19,12 +21,18 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 Totals totals() { return g_totals; }
 
+void fail_after(std::size_t succeeding) { g_until_failure = succeeding + 1; }
+
 }  // namespace allocation_counter
 
 using allocation_counter::g_totals;
+using allocation_counter::g_until_failure;
 using allocation_counter::kHeader;
 
 void* operator new(std::size_t size) {
+  if (g_until_failure > 0 && --g_until_failure == 0) {
+    throw std::bad_alloc();
+  }
   void* raw = std::malloc(size + kHeader);
   if (raw == nullptr) {
     throw std::bad_alloc();

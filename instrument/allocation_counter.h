@@ -21,6 +21,11 @@ struct Totals {
 
 Totals totals();
 
+// Makes the allocation after the next `succeeding` ones throw
+// std::bad_alloc, once, so that a test can check what a failed operation
+// leaves behind.
+void fail_after(std::size_t succeeding);
+
 // What was allocated while running f (live_bytes: what f left allocated).
 template <class F>
 Totals during(F&& f) {

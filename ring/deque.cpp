@@ -1,29 +1,44 @@
 #include "ring/deque.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
+#include <memory>
 #include <ostream>
 #include <utility>
 
 namespace ring_backed {
 
-RingBlockStore::RingBlockStore(const RingBlockStore& other)
-    : slots_(other.slots_.size()), start_(other.start_), told_(other.told_) {
-  // slots_ is a member already, so if an allocation throws, the blocks made
-  // so far are freed with it.
+// Delegating to the default constructor makes this a constructed object
+// before the first block is made, so if an allocation throws, the destructor
+// frees the blocks copied so far and the array.
+RingBlockStore::RingBlockStore(const RingBlockStore& other) : RingBlockStore() {
+  told_ = other.told_;
+  if (other.capacity_ == 0) {
+    return;
+  }
+  slots_.reset(new DequeBlock*[other.capacity_]);
+  capacity_ = other.capacity_;
+  start_ = other.start_;
   for (; count_ < other.count_; ++count_) {
-    slots_[slot_of(count_)] = std::make_unique<DequeBlock>(other.at(count_));
+    slots_[slot_of(count_)] = new DequeBlock(other.at(count_));
   }
   cache_ends();
 }
 
 RingBlockStore::RingBlockStore(RingBlockStore&& other) noexcept
     : slots_(std::move(other.slots_)),
+      capacity_(std::exchange(other.capacity_, 0)),
       start_(std::exchange(other.start_, 0)),
       count_(std::exchange(other.count_, 0)),
       first_(std::exchange(other.first_, nullptr)),
       last_(std::exchange(other.last_, nullptr)),
       told_(other.told_) {}
+
+RingBlockStore::~RingBlockStore() {
+  for (std::uint32_t k = 0; k < count_; ++k) {
+    delete slots_[slot_of(k)];
+  }
+}
 
 RingBlockStore& RingBlockStore::operator=(const RingBlockStore& other) {
   if (this != &other) {
@@ -43,6 +58,7 @@ RingBlockStore& RingBlockStore::operator=(RingBlockStore&& other) noexcept {
 
 void RingBlockStore::swap(RingBlockStore& other) noexcept {
   std::swap(slots_, other.slots_);
+  std::swap(capacity_, other.capacity_);
   std::swap(start_, other.start_);
   std::swap(count_, other.count_);
   std::swap(first_, other.first_);
@@ -51,20 +67,20 @@ void RingBlockStore::swap(RingBlockStore& other) noexcept {
 }
 
 void RingBlockStore::grow() {
-  const std::uint32_t from = capacity();
+  const std::uint32_t from = capacity_;
   // Doubling cannot overflow: the engine's len is 32 bits wide, so a deque
   // holds fewer than 2^29 blocks and the capacity never passes 2^29.
   const std::uint32_t to = from == 0 ? kFirstCapacity : 2 * from;
+  // Not value-initialised: slots past the pointers copied are free, and a
+  // free slot is written before it is read.
+  std::unique_ptr<DequeBlock*[]> grown(new DequeBlock*[to]);
   // The array is full, so in order its pointers are those from start to the
   // end of the array, then those before start.
-  std::vector<BlockPointer> grown;
-  grown.reserve(to);
-  const auto begin = std::make_move_iterator(slots_.begin());
-  const auto at_start = begin + static_cast<std::ptrdiff_t>(start_);
-  grown.insert(grown.end(), at_start, std::make_move_iterator(slots_.end()));
-  grown.insert(grown.end(), begin, at_start);
-  grown.resize(to);
-  slots_.swap(grown);
+  DequeBlock** const old = slots_.get();
+  DequeBlock** const rest = std::copy(old + start_, old + from, grown.get());
+  std::copy(old, old + start_, rest);
+  slots_ = std::move(grown);
+  capacity_ = to;
   // The blocks stayed where they were, so first_ and last_ still name them.
   start_ = 0;
   if (told_.listening()) {

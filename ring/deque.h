@@ -7,20 +7,28 @@
 //
 // Block k is at pointer slot (start + k) mod capacity: one index, whatever k
 // is. Invariants:
-//   - capacity is 0 until the first block is added, then a power of two, so
-//     that "mod capacity" is a mask;
+//   - capacity is 0 (and there is no array) until the first block is added,
+//     then a power of two, so that "mod capacity" is a mask;
 //   - the size() slots from start onwards, wrapping, each own one block, in
-//     order, and every other slot is null;
+//     order; every other slot is free, and nothing reads a free slot (the
+//     array is not cleared when it is made, nor a slot when its block goes);
 //   - start < capacity whenever capacity > 0;
 //   - two cached pointers name blocks 0 and size() - 1 (null without a
 //     block), so that the ends cost one load, as the list's do.
 //
 // A new end block takes the free slot next to its end. When no slot is free
-// the array doubles: the pointers are moved, in order, to slots 0 .. n - 1 of
-// the new array (start becomes 0) and no block moves. So reaching a block
+// the array doubles: the pointers are copied, in order, to slots 0 .. n - 1
+// of the new array (start becomes 0) and no block moves. So reaching a block
 // never walks and never copies one, and a reference into a block stays valid
 // until that block is discarded, as in the list store. The array never
-// shrinks: an emptied deque keeps its pointers, all null, and no block.
+// shrinks: an emptied deque keeps its array, every slot free, and no block.
+//
+// The array is a plain array of raw pointers, and the store owns the blocks
+// they name: an end operation is then one allocation or one free and a few
+// stores, with nothing to clear or test on the way, and a growth is one new
+// array and two runs of pointers copied into it. Growing is rare (about
+// log2 of the most blocks held) and kept out of line, so the end operations
+// stay small enough to inline.
 //
 // Copying a store copies every block into new ones at the same pointer
 // slots, so the copy has the same capacity and start. Moving takes the array
@@ -35,7 +43,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <vector>
 
 #include "shared/block_deque.h"
 #include "shared/block_listener.h"
@@ -68,45 +75,53 @@ class RingBlockStore {
   RingBlockStore(RingBlockStore&& other) noexcept;
   RingBlockStore& operator=(const RingBlockStore& other);
   RingBlockStore& operator=(RingBlockStore&& other) noexcept;
-  ~RingBlockStore() = default;
+  ~RingBlockStore();
 
-  void add_first() {
-    if (count_ == capacity()) {
+  // The four block operations are kept out of line. The engine calls one
+  // once a block; inlined into its end operations, they made those too big
+  // for clang -O2 to inline into a caller's loop, which then paid a call
+  // an element instead of one a block.
+  [[gnu::noinline]] void add_first() {
+    if (count_ == capacity_) {
       grow();
     }
+    auto* const block = new DequeBlock;
     start_ = (start_ + mask()) & mask();
-    slots_[start_] = std::make_unique<DequeBlock>();
-    first_ = slots_[start_].get();
-    last_ = count_ == 0 ? first_ : last_;
+    slots_[start_] = block;
+    first_ = block;
+    last_ = count_ == 0 ? block : last_;
     ++count_;
     told_.added(block_deque::End::kFirst);
   }
-  void add_last() {
-    if (count_ == capacity()) {
+  [[gnu::noinline]] void add_last() {
+    if (count_ == capacity_) {
       grow();
     }
-    BlockPointer& slot = slots_[slot_of(count_)];
-    slot = std::make_unique<DequeBlock>();
-    last_ = slot.get();
-    first_ = count_ == 0 ? last_ : first_;
+    auto* const block = new DequeBlock;
+    slots_[slot_of(count_)] = block;
+    last_ = block;
+    first_ = count_ == 0 ? block : first_;
     ++count_;
     told_.added(block_deque::End::kLast);
   }
   // REQUIRES: a block is held.
-  void drop_first() {
+  [[gnu::noinline]] void drop_first() {
     assert(count_ > 0);
-    slots_[start_].reset();
+    delete first_;  // block 0, at slot start
     start_ = (start_ + 1) & mask();
     --count_;
-    cache_ends();
+    // Only the first block changed, unless none is left.
+    first_ = count_ == 0 ? nullptr : slots_[start_];
+    last_ = count_ == 0 ? nullptr : last_;
     told_.discarded(block_deque::End::kFirst);
   }
   // REQUIRES: a block is held.
-  void drop_last() {
+  [[gnu::noinline]] void drop_last() {
     assert(count_ > 0);
+    delete last_;  // block size() - 1
     --count_;
-    slots_[slot_of(count_)].reset();
-    cache_ends();
+    last_ = count_ == 0 ? nullptr : slots_[slot_of(count_ - 1)];
+    first_ = count_ == 0 ? nullptr : first_;
     told_.discarded(block_deque::End::kLast);
   }
   const DequeBlock& first() const { return *first_; }
@@ -125,9 +140,7 @@ class RingBlockStore {
   // For observers (the explorer's pictures); none changes anything.
   // Pointer slots in the array: 0 before the first block, then a power of
   // two.
-  std::uint32_t capacity() const {
-    return static_cast<std::uint32_t>(slots_.size());
-  }
+  std::uint32_t capacity() const { return capacity_; }
   // The pointer slot of block 0.
   std::uint32_t start() const { return start_; }
   // The pointer slot of block k: (start + k) mod capacity.
@@ -140,21 +153,22 @@ class RingBlockStore {
   }
 
  private:
-  using BlockPointer = std::unique_ptr<DequeBlock>;
-
-  std::uint32_t mask() const { return capacity() - 1; }
+  std::uint32_t mask() const { return capacity_ - 1; }
   // Points first_ and last_ at the end blocks, or at none.
   void cache_ends() {
-    first_ = count_ == 0 ? nullptr : slots_[start_].get();
-    last_ = count_ == 0 ? nullptr : slots_[slot_of(count_ - 1)].get();
+    first_ = count_ == 0 ? nullptr : slots_[start_];
+    last_ = count_ == 0 ? nullptr : slots_[slot_of(count_ - 1)];
   }
-  // Doubles the array (or makes the first one), moving the pointers in order
-  // to its first slots.
-  void grow();
+  // Doubles the array (or makes the first one), copying the pointers in
+  // order to its first slots. Called once per doubling, so it stays out of
+  // the end operations' code.
+  [[gnu::noinline]] void grow();
   void swap(RingBlockStore& other) noexcept;
 
-  // One element per pointer slot: the array's capacity is its size.
-  std::vector<BlockPointer> slots_;
+  // capacity_ slots, of which the count_ from start_ (wrapping) own a block
+  // each; the store frees those blocks itself.
+  std::unique_ptr<DequeBlock*[]> slots_;
+  std::uint32_t capacity_ = 0;
   std::uint32_t start_ = 0;
   std::uint32_t count_ = 0;
   // Blocks 0 and size() - 1, or null when no block is held: the engine

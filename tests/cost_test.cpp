@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <vector>
+
 #include "deque_test_support.h"
 #include "instrument/allocation_counter.h"
 
@@ -137,6 +140,48 @@ TEST(RingCostTest, AllocatesOnlyNewBlocksAndPointerArrays) {
   EXPECT_EQ(fill.allocations, 100u + 8);
   EXPECT_EQ(reads.allocations, 0u);
   EXPECT_EQ(cycle.live_bytes, 128 * sizeof(void*));
+}
+
+// The ring owns its blocks through raw pointers, so a failed allocation must
+// leave nothing behind: a copy that fails at any of its allocations frees
+// what it made and leaves the source as it was, and a push that fails
+// growing the array or making the block leaves the deque as it was, and
+// still usable.
+TEST(RingCostTest, FailedAllocationsLeakNothingAndChangeNothing) {
+  using ring_backed::Deque;
+  Deque q = pushed_back<Deque>(35);  // four blocks, then a fifth at the
+  push_front(q, -1);                 // front: block 0 in slot 7 of 8
+  push_front(q, -2);
+  const std::vector<int> held = contents(q);
+  // Assigning a copy allocates the array, then the five blocks, and keeps
+  // the target as it was if any of them fails.
+  Deque target = pushed_back<Deque>(3);
+  for (std::size_t succeeding = 0; succeeding < 6; ++succeeding) {
+    SCOPED_TRACE(::testing::Message() << "failing after " << succeeding);
+    const auto failed = allocation_counter::during([&] {
+      allocation_counter::fail_after(succeeding);
+      EXPECT_THROW(target = q, std::bad_alloc);
+    });
+    EXPECT_EQ(failed.allocations, succeeding);
+    EXPECT_EQ(failed.live_bytes, 0u);
+    EXPECT_EQ(contents(q), held);
+    EXPECT_EQ(contents(target), (std::vector<int>{0, 1, 2}));
+  }
+  // Eight full blocks fill an array of eight, so the next push_back
+  // allocates the doubled array, then the block.
+  q = pushed_back<Deque>(80);
+  ASSERT_EQ(q.block_store().capacity(), q.block_store().size());
+  const std::vector<int> full = contents(q);
+  for (std::size_t succeeding = 0; succeeding < 2; ++succeeding) {
+    SCOPED_TRACE(::testing::Message() << "failing after " << succeeding);
+    allocation_counter::fail_after(succeeding);
+    EXPECT_THROW(push_back(q, 99), std::bad_alloc);
+    EXPECT_EQ(q.broken_invariant(), "");
+    EXPECT_EQ(contents(q), full);
+  }
+  push_back(q, 99);
+  EXPECT_EQ(q.back(), 99);
+  EXPECT_EQ(q.broken_invariant(), "");
 }
 
 }  // namespace
