@@ -751,7 +751,8 @@ TEST(ExplorePageTest, ASizeRefusalNamesEachLimitPassed) {
     EXPECT_EQ(explore::page_refusal(c.script, "all"), c.refusal);
   }
   EXPECT_EQ(explore::page_limits_json(),
-            "{\"max_bytes\": 262144, \"max_lines\": 10000, \"max_line_length\": 4096, \"max_elements\": "
+            "{\"max_bytes\": 262144, \"max_lines\": 10000, "
+            "\"max_line_length\": 4096, \"max_elements\": "
             "100000, \"max_copies\": 10000000, \"max_script_operations\": "
             "100000, \"max_script_copies\": 20000000}");
 }
