@@ -124,8 +124,17 @@ class RingBlockStore {
     first_ = count_ == 0 ? nullptr : first_;
     told_.discarded(block_deque::End::kLast);
   }
-  const DequeBlock& first() const { return *first_; }
-  const DequeBlock& last() const { return *last_; }
+  // REQUIRES: a block is held, so the cached end is not null; said to the
+  // optimiser and to the static analyser, which cannot see the engine's
+  // own checks.
+  const DequeBlock& first() const {
+    block_deque::assume(first_ != nullptr);
+    return *first_;
+  }
+  const DequeBlock& last() const {
+    block_deque::assume(last_ != nullptr);
+    return *last_;
+  }
   // One index into the pointer array. REQUIRES: k < size().
   const DequeBlock& at(std::uint32_t k) const { return *slots_[slot_of(k)]; }
   std::size_t size() const { return count_; }
