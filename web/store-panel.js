@@ -3,6 +3,8 @@
 // it changed (see set), and draws a bounded number of blocks and outputs, so
 // that drawing a step costs the same at any length of deque or trace.
 
+import { count, el, plural, set } from './dom.js';
+
 // Blocks drawn: every block of a deque of up to SHOWN_WHOLE blocks; of a
 // longer one, the first and last ENDS_SHOWN and any block the step reached.
 const SHOWN_WHOLE = 12;
@@ -11,22 +13,7 @@ const ENDS_SHOWN = 3;
 // printed, up to the step shown.
 const OUTPUTS_SHOWN = 200;
 
-// Assigns only what differs, so that the browser re-lays out only that.
-const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
-
-function el(tag, attrs = {}, text = '') {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);
-  if (text !== '') node.textContent = text;
-  return node;
-}
-
-const plural = (n, one, many) => `${count(n)} ${n === 1 ? one : many}`;
-// 12 345 with a thin space, as the page writes every large number
-// (toLocaleString does the same at many times the cost).
-function count(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u2009'); }
-
-class StorePanel {
+export class StorePanel {
   // `store`: the header's {name, container}.
   constructor(facts, store) {
     this.facts = facts;
