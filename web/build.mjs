@@ -97,7 +97,7 @@ export async function buildPage(engine = path.join(web, 'engine')) {
 
 // Where two texts first differ: the line, its offset, and a few lines of
 // each around it, cut short, rather than the whole of either.
-export function firstDifference(actual, expected) {
+export function firstDifference(actual, expected, names = ['actual', 'expected']) {
   if (actual === expected) return '';
   let at = 0;
   while (at < actual.length && at < expected.length && actual[at] === expected[at]) at++;
@@ -106,7 +106,7 @@ export function firstDifference(actual, expected) {
     .map((l, i) => `  ${Math.max(1, line - 2) + i}: ${l.length > 160 ? `${l.slice(0, 160)}\u2026` : l}`).join('\n');
   return `first difference at line ${line}, offset ${at} ` +
     `(${actual.length} and ${expected.length} characters)\n` +
-    `built:\n${around(actual)}\ncommitted:\n${around(expected)}`;
+    `${names[0]}:\n${around(actual)}\n${names[1]}:\n${around(expected)}`;
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
@@ -121,7 +121,7 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
   if (given.check) {
     let committed = '';
     try { committed = readFileSync(given.check, 'utf8'); } catch { /* missing: differs from any page */ }
-    const difference = firstDifference(page, committed);
+    const difference = firstDifference(page, committed, ['built', 'committed']);
     if (difference) {
       console.error(`${path.relative(root, given.check)} is not the page web/ builds: ${difference}`);
       console.error('run: tools/update-goldens page');

@@ -323,24 +323,34 @@ export class StorePanel {
   }
 
   // The queue's rotation: the blocks that left its front for the scratch
-  // queue, and those that came back, counted from the "out" and "back"
-  // events and the tallies of those left out.
+  // queue, and those that came back, from the "out" and "back" events; a
+  // long rotation lists only its first moves and tallies the rest, which
+  // are counted in the row they belong to. Each row's data-moves is the
+  // moves it stands for, so that the rows add up to the step's copies.
   drawRotation(state, events) {
     const out = [];
     const back = [];
-    let copies = 0;
+    const tallied = { out: 0, back: 0 };
     for (const event of events) {
-      if (event[0] === 'out') { out.push(event[1]); copies += 1; } else if (event[0] === 'back') { back.push(event[1]); copies += 1; } else if (event[0] === 'tally' && (event[1] === 'out' || event[1] === 'back')) copies += event[2];
+      if (event[0] === 'out') out.push(event[1]);
+      else if (event[0] === 'back') back.push(event[1]);
+      else if (event[0] === 'tally' && event[1] in tallied) tallied[event[1]] += event[2];
     }
+    const copies = out.length + back.length + tallied.out + tallied.back;
     this.rotation.hidden = false;
-    const key = `${out.join(',')}|${back.join(',')}|${copies}`;
+    const key = `${out.join(',')}|${back.join(',')}|${tallied.out}|${tallied.back}`;
     if (key === this.rotationKey) return copies;
     this.rotationKey = key;
     const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
-    const chips = (ids) => {
-      const row = el('span', { class: 'chips' });
+    const chips = (ids, more) => {
+      const moves = ids.length + more;
+      const row = el('span', { class: 'chips', 'data-moves': String(moves) });
       ids.slice(0, 16).forEach((id) => row.append(el('span', { class: 'chip' }, label(id))));
-      if (ids.length > 16) row.append(el('span', { class: 'chip more' }, `+${count(ids.length - 16)}`));
+      const rest = moves - Math.min(ids.length, 16);
+      if (rest > 0) {
+        row.append(el('span', { class: 'chip more', title: `${plural(rest, 'more block', 'more blocks')} moved, counted rather than named` },
+          `+${count(rest)} more`));
+      }
       return row;
     };
     const copiesNode = el('b', { 'data-rotation-copies': '' }, String(copies));
@@ -349,8 +359,8 @@ export class StorePanel {
       return 0;
     }
     this.rotation.replaceChildren(
-      el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out),
-      el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back),
+      el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out, tallied.out),
+      el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back, tallied.back),
       el('span', {}, 'block copies: '), copiesNode);
     return copies;
   }

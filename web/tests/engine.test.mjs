@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { launch, open } from './browser.mjs';
-import { assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeJson, pageJson, pageStream } from './page-engine.mjs';
 
 let browser;
@@ -54,13 +54,13 @@ describe('the engine in the page', () => {
       'push_back 1..30\nget 25\npop_front 99\nset 3 x\nprint\n', 'push_back 0..2999\nget 1500\nreset\npop_back\n'];
     for (const script of scripts) {
       const native = nativeJson(script);
-      assert.equal(await pageJson(script), native, script);
+      assertSameText(await pageJson(script), native, `the page's JSON of ${JSON.stringify(script.slice(0, 40))}`);
       const { text: streamed, refusal } = await pageStream(script);
       assert.equal(refusal, '');
       const [header, ...steps] = streamed.trimEnd().split('\n');
       const lines = native.trimEnd().split('\n');
       assert.equal(`${header.slice(0, -1)},"steps":[`, lines[0]);
-      assert.deepEqual(steps, lines.slice(1, -1).map((line) => line.replace(/,$/, '')), script);
+      assertSameText(steps.join('\n'), lines.slice(1, -1).map((line) => line.replace(/,$/, '')).join('\n'), 'the streamed steps');
     }
   });
 

@@ -68,6 +68,32 @@ describe('the mechanics drawn from the records', () => {
     }
   });
 
+  // A long rotation lists its first moves and tallies the rest: each row
+  // counts both, and the rows add up to the step's block copies.
+  test("a rotation's rows count its tallied moves: out and back add up to its copies", async () => {
+    const cases = [['push_back 0..999\nget 500\n', 1001, true], ['demo\n', 37, false]];
+    for (const [script, n, own] of cases) {
+      const queue = nativeSteps(script)[n - 1].stores.queue;
+      const moves = { out: 0, back: 0 };
+      for (const [kind, way, many] of queue.events) {
+        if (kind in moves) moves[kind] += 1;
+        else if (kind === 'tally' && way in moves) moves[way] += many;
+      }
+      assert.ok(queue.events.some(([kind]) => kind === 'tally'), `${script}: some moves are tallied`);
+      assert.equal(moves.out + moves.back, queue.cost.block_copies);
+      const { page, seen } = await open(browser, own ? `#${new URLSearchParams({ script, step: String(n) })}` : `#step=${n}`);
+      const rows = page.locator('[data-store="queue"] .rotation .chips');
+      const drawn = await rows.evaluateAll((all) => all.map((row) => ({
+        moves: Number(row.dataset.moves),
+        shown: row.querySelectorAll('.chip:not(.more)').length + Number((row.querySelector('.more')?.textContent ?? '0').replace(/\D/g, '')),
+      })));
+      assert.deepEqual(drawn, [{ moves: moves.out, shown: moves.out }, { moves: moves.back, shown: moves.back }], script);
+      assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(queue.cost.block_copies));
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
   test('a popped value is shown leaving, a discarded block leaves a ghost, renumbering is said', async () => {
     const script = 'push_back 0..25\npop_back\npop_back 6\npop_front 12\n';
     const steps = nativeSteps(script);
@@ -138,6 +164,9 @@ describe('the mechanics drawn from the records', () => {
       const ring = '[data-store="ring"]';
       assert.equal(await page.locator(`${ring} [data-ptr-slot]`).count(), layout.capacity, `step ${n}`);
       assert.equal(await page.locator(`${ring} [data-ptr-slot][data-start]`).getAttribute('data-ptr-slot'), String(layout.start));
+      // The end is the last block's pointer, start + num_blocks - 1 round the ring.
+      const ends = await page.locator(`${ring} [data-ptr-slot][data-end]`).evaluateAll((cells) => cells.map((c) => c.dataset.ptrSlot));
+      assert.deepEqual(ends, [String((layout.start + blocks - 1) % layout.capacity)], `step ${n}`);
       assert.equal(await page.locator(`${ring} [data-ptr-slot].used`).count(), blocks, `step ${n}`);
       if (growth) {
         grown += 1;

@@ -2,6 +2,7 @@
 // on it, axe-core's findings, and the native program's steps.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { firstDifference } from '../build.mjs';
 import { PAGE_URL } from './browser.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
@@ -38,4 +39,10 @@ export function nativeSteps(script) {
     for (const name of Object.keys(counters)) counters[name] = { ...counters[name], ...s.stores[name].counters };
     return { ...s, counters: { ...counters } };
   });
+}
+
+// Two long texts the same, or where they first differ, not the whole of both.
+export function assertSameText(actual, expected, what) {
+  const difference = firstDifference(actual, expected);
+  assert.ok(difference === '', `${what}: ${difference}`);
 }
