@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cstddef>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,25 +74,6 @@ EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
   hand_to_page(facts.data(), facts.size());
   explore::run_checked_page_script(text, check.stores, sink);
   sink.flush();
-  return result.c_str();
-}
-
-// The whole trace as deque-explore --json writes it, or the refusal as
-// {"error": "..."}.
-EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
-                                             std::size_t length,
-                                             const char* stores) {
-  const std::string_view text(script, length);
-  const explore::PageCheck check = explore::check_page_script(text, stores);
-  if (!check.refusal.empty()) {
-    result = "{\"error\": " + explore::json_string(check.refusal) + "}\n";
-    return result.c_str();
-  }
-  std::ostringstream out;
-  explore::JsonTrace trace(out, check.stores);
-  explore::run_checked_page_script(text, check.stores, trace);
-  trace.finish();
-  result = out.str();
   return result.c_str();
 }
 
