@@ -23,6 +23,8 @@ Totals totals() { return g_totals; }
 
 void fail_after(std::size_t succeeding) { g_until_failure = succeeding + 1; }
 
+void fail_never() { g_until_failure = 0; }
+
 }  // namespace allocation_counter
 
 using allocation_counter::g_totals;

@@ -25,6 +25,8 @@ Totals totals();
 // std::bad_alloc, once, so that a test can check what a failed operation
 // leaves behind.
 void fail_after(std::size_t succeeding);
+// Takes back a failure fail_after set and that has not happened yet.
+void fail_never();
 
 // What was allocated while running f (live_bytes: what f left allocated).
 template <class F>
