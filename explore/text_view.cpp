@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 namespace explore {
@@ -23,17 +24,21 @@ std::string number_width(std::uint32_t value, std::size_t width) {
 
 }  // namespace
 
-void TextView::Summary::add(const StoreStep& step) {
+void TextView::Summary::add(const StoreStep& step, bool each) {
   for (const Event& e : step.events) {
     switch (e.kind) {
       case EventKind::kSlotWritten:
         written.insert({e.block, e.slot});
         break;
       case EventKind::kSlotRead:
-        read.insert({e.block, e.slot});
+        if (each) {
+          read.insert({e.block, e.slot});
+        }
         break;
       case EventKind::kValueRemoved:
-        removed.push_back(e);
+        if (each) {
+          removed.push_back(e);
+        }
         break;
       case EventKind::kBlockAdded:
         added.insert(e.block);
@@ -42,7 +47,12 @@ void TextView::Summary::add(const StoreStep& step) {
         if (walk.empty()) {
           walk.push_back(e.number);
         }
-        walk.push_back(e.number + 1);
+        // A walk is drawn as far as a step keeps its links in full.
+        if (walk.size() <= kEventsInFull) {
+          walk.push_back(e.number + 1);
+        } else {
+          ++links_left_out;
+        }
         break;
       case EventKind::kMovedOut:
         ++moved_out;
@@ -71,6 +81,51 @@ void TextView::Summary::add(const StoreStep& step) {
   cost += step.cost;
   output += step.output;
   last = step;
+  keep_only_drawable(step);
+}
+
+// A deque of more than kWholeUpTo blocks is drawn as its kEndBlocks blocks
+// at each end and the blocks the last step reached, so what was done to any
+// other block is never shown, and is dropped: a command then keeps at most
+// the marks of those blocks, however many operations it has. A command of
+// one kind (the ranges and counts) never brings a block it left behind in
+// the middle back to an end; the demonstration, which mixes pushes and
+// pops, holds five blocks at the most and is drawn whole.
+void TextView::Summary::keep_only_drawable(const StoreStep& step) {
+  const std::uint32_t n = step.counters.num_blocks;
+  if (n <= kWholeUpTo) {
+    return;
+  }
+  std::set<BlockId> drawable;
+  for (std::uint32_t k = 0; k < kEndBlocks; ++k) {
+    drawable.insert(step.state->block(k).id);
+    drawable.insert(step.state->block(n - 1 - k).id);
+  }
+  for (const Event& e : step.events) {
+    if (e.kind == EventKind::kSlotRead || e.kind == EventKind::kSlotWritten) {
+      drawable.insert(e.block);
+    }
+  }
+  const auto forget = [&](auto& kept, auto block_of) {
+    for (auto it = kept.begin(); it != kept.end();) {
+      it = drawable.count(block_of(*it)) == 0 ? kept.erase(it) : std::next(it);
+    }
+  };
+  const auto slot_block = [](const std::pair<BlockId, std::uint32_t>& entry) {
+    return entry.first;
+  };
+  forget(written, slot_block);
+  forget(read, slot_block);
+  forget(added, [](BlockId id) { return id; });
+}
+
+std::size_t TextView::kept_entries() const {
+  std::size_t kept = 0;
+  for (const Summary& s : stores_) {
+    kept += s.written.size() + s.read.size() + s.removed.size() +
+            s.added.size() + s.walk.size();
+  }
+  return kept;
 }
 
 TextView::TextView(std::ostream& out, ViewOptions options)
@@ -99,7 +154,7 @@ void TextView::step(const Step& step) {
   }
   stores_.resize(step.stores.size());
   for (std::size_t i = 0; i < step.stores.size(); ++i) {
-    stores_[i].add(step.stores[i]);
+    stores_[i].add(step.stores[i], options_.each);
   }
   if (options_.each) {
     if (options_.echo && steps_ == 1) {
@@ -127,6 +182,11 @@ void TextView::draw(const Summary& s) const {
   out_ << last.store << " store";
   if (!s.output.empty()) {
     out_ << ", output:\n" << s.output;
+    // A read may write its value with no line break (the demonstration's
+    // reads write "-14  "); the blocks start on a line of their own.
+    if (s.output.back() != '\n') {
+      out_ << "\n";
+    }
   } else {
     out_ << ":\n";
   }
