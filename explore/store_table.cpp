@@ -12,8 +12,7 @@ namespace {
 
 template <class Policy>
 StoreRow row() {
-  return {Policy::kName, Policy::kContainer, Policy::kCopiesBlocks,
-          Policy::kAllocatesBlockArrays, [] {
+  return {Policy::kName, Policy::kContainer, Policy::kCopiesBlocks, [] {
             return std::unique_ptr<detail::StoreSessionBase>(
                 new detail::StoreSession<Policy>());
           }};
@@ -64,10 +63,6 @@ std::optional<StoreSelection> parse_stores(std::string_view names) {
     }
   }
   return selection;
-}
-
-void count_block_arrays_with(std::size_t (*allocated)()) {
-  detail::g_block_arrays = allocated;
 }
 
 std::string store_names(std::string_view last_joiner) {

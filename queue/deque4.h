@@ -25,6 +25,7 @@
 
 #include "shared/block_deque.h"
 #include "shared/block_listener.h"
+#include "shared/block_storage.h"
 
 namespace queue_backed {
 
@@ -35,7 +36,7 @@ using block_deque::BLOCK_SIZE;
 // allocates a new array.
 struct DequeBlock {
   DequeBlock() : data(BLOCK_SIZE, 0) {}
-  std::vector<int> data;
+  std::vector<int, block_deque::BlockAllocator<int>> data;
 };
 
 class QueueBlockStore {

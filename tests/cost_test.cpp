@@ -1,8 +1,8 @@
-// Block copies and allocations, observed: every block copy of the queue store
-// allocates one ten-int array, so counting allocations of that size counts
-// block copies (and new blocks) without touching the product code; a ring
-// block is ten ints too. This
-// binary links a replaced global operator new to do the counting.
+// Block copies and allocations, observed: every block copy or new block of
+// the queue store allocates one slot array on the blocks' own path, as every
+// new ring block does, so counting those counts them without touching the
+// stores. This binary links a replaced global operator new to do the
+// counting.
 
 #include <gtest/gtest.h>
 

@@ -74,8 +74,6 @@ struct Tee : explore::StepSink {
 // `predicted`, when given, gets each line's predicted copies.
 Recorder run_recorded(Interpreter& interpreter, const std::string& script,
                       std::vector<std::uint64_t>* predicted = nullptr) {
-  explore::count_block_arrays_with(
-      [] { return allocation_counter::totals().block_arrays; });
   Recorder recorder;
   StepChecks checks;
   Tee both;

@@ -24,7 +24,6 @@ struct ListStore {
       "a doubly linked list of blocks: block k is k links from the first";
   // The budget of block copies is the queue's; the list makes none.
   static constexpr bool kCopiesBlocks = false;
-  static constexpr bool kAllocatesBlockArrays = false;  // blocks live in nodes
 
   static Layout layout(const Deque& /*q*/) { return {}; }
 

@@ -23,7 +23,6 @@ struct QueueStore {
       "through a scratch queue";
   // Its rotations are what the cost model predicts and the budget bounds.
   static constexpr bool kCopiesBlocks = true;
-  static constexpr bool kAllocatesBlockArrays = true;
 
   static Layout layout(const Deque& /*q*/) { return {}; }
 

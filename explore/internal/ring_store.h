@@ -22,7 +22,6 @@ struct RingStore {
       "a circular array of block pointers: block k is at pointer slot "
       "(start + k) mod capacity, one index away";
   static constexpr bool kCopiesBlocks = false;
-  static constexpr bool kAllocatesBlockArrays = true;  // each block its own
 
   template <class F>
   static void for_each_block(const Deque& q, F&& f) {
