@@ -10,12 +10,14 @@
 #include <string>
 
 #include "explore/internal/narration.h"
+#include "explore/internal/peeked_blocks.h"
 #include "explore/step.h"
 #include "queue/deque4.h"
 
 namespace explore::detail {
 
-struct QueueStore {
+// Its blocks are read where they lie, without rotating it.
+struct QueueStore : PeekedBlocks {
   using Deque = queue_backed::Deque;
   static constexpr const char* kName = "queue";
   static constexpr const char* kContainer =
@@ -25,17 +27,6 @@ struct QueueStore {
   static constexpr bool kCopiesBlocks = true;
 
   static Layout layout(const Deque& /*q*/) { return {}; }
-
-  template <class F>
-  static void for_each_block(const Deque& q, F&& f) {
-    for (std::uint32_t k = 0; k < q.block_store().size(); ++k) {
-      f(q.block_store().peek(k));
-    }
-  }
-  static const queue_backed::DequeBlock& block(const Deque& q,
-                                               std::uint32_t k) {
-    return q.block_store().peek(k);
-  }
 
   static std::string copies(std::uint64_t n) {
     return count_of(n, "block copy", "block copies");
