@@ -81,13 +81,22 @@ void TextView::Summary::add(const StoreStep& step, bool each) {
   cost += step.cost;
   output += step.output;
   last = step;
-  keep_only_drawable(step);
+  // Which blocks are drawable changes only when a block comes or goes.
+  const bool reshaped =
+      std::any_of(step.events.begin(), step.events.end(), [](const Event& e) {
+        return e.kind == EventKind::kBlockAdded ||
+               e.kind == EventKind::kBlockDiscarded;
+      });
+  if (reshaped) {
+    keep_only_drawable(step);
+  }
 }
 
 // A deque of more than kWholeUpTo blocks is drawn as its kEndBlocks blocks
 // at each end and the blocks the last step reached, so what was done to any
-// other block is never shown, and is dropped: a command then keeps at most
-// the marks of those blocks, however many operations it has. A command of
+// other block is never shown, and is dropped whenever a block comes or goes:
+// a command then keeps at most the marks of those blocks and of the ten
+// operations at the most since, however many operations it has. A command of
 // one kind (the ranges and counts) never brings a block it left behind in
 // the middle back to an end; the demonstration, which mixes pushes and
 // pops, holds five blocks at the most and is drawn whole.
