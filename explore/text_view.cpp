@@ -187,7 +187,6 @@ std::string TextView::mark(const std::string& text, bool changed) const {
 
 void TextView::draw(const Summary& s) const {
   const StoreStep& last = s.last;
-  const block_deque::DequeCounters& c = last.counters;
   out_ << last.store << " store";
   if (!s.output.empty()) {
     out_ << ", output:\n" << s.output;
@@ -199,15 +198,34 @@ void TextView::draw(const Summary& s) const {
   } else {
     out_ << ":\n";
   }
+  draw_blocks(s, shown_blocks(last));
+  if (s.cost.blocks_discarded > 0) {
+    out_ << "  "
+         << mark(std::to_string(s.cost.blocks_discarded) +
+                     (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
+                     " discarded",
+                 true)
+         << "\n";
+  }
+  draw_counters(s);
+  if (options_.each) {
+    draw_work(s);
+  }
+  draw_cost(s.cost);
+  draw_rule(last.note);
+}
 
-  // The blocks shown, read from the store as the command left it.
+// The blocks drawn, read from the store as the step left it: all of them,
+// or for a long deque its end blocks and the blocks the step reached.
+std::vector<TextView::NumberedBlock> TextView::shown_blocks(
+    const StoreStep& last) {
   std::vector<std::uint32_t> shown;
   const auto show = [&](std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t k = from; k < to; ++k) {
       shown.push_back(k);
     }
   };
-  const std::uint32_t n = c.num_blocks;
+  const std::uint32_t n = last.counters.num_blocks;
   if (n <= kWholeUpTo) {
     show(0, n);
   } else {
@@ -223,12 +241,17 @@ void TextView::draw(const Summary& s) const {
     }
     show(n - kEndBlocks, n);
   }
-  std::vector<std::pair<std::uint32_t, BlockSnapshot>> blocks;
+  std::vector<NumberedBlock> blocks;
   blocks.reserve(shown.size());
   for (std::uint32_t k : shown) {
     blocks.emplace_back(k, last.state->block(k));
   }
+  return blocks;
+}
 
+void TextView::draw_blocks(const Summary& s,
+                           const std::vector<NumberedBlock>& blocks) const {
+  const block_deque::DequeCounters& c = s.last.counters;
   std::size_t width = 1;
   for (const auto& [k, b] : blocks) {
     for (int v : b.values) {
@@ -250,9 +273,7 @@ void TextView::draw(const Summary& s) const {
     out_ << "  (no blocks)\n";
   }
   std::uint32_t expected = 0;
-  for (const auto& numbered : blocks) {
-    const std::uint32_t k = numbered.first;
-    const BlockSnapshot& b = numbered.second;
+  for (const auto& [k, b] : blocks) {
     if (k != expected) {
       out_ << "  \xE2\x80\xA6 "
            << count(k - expected, "full block", "full blocks")
@@ -261,27 +282,7 @@ void TextView::draw(const Summary& s) const {
     expected = k + 1;
     out_ << "  block " << number_width(k, index_width) << "  [";
     for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
-      const bool used = slot >= b.first && slot <= b.last;
-      std::ostringstream value;
-      value << std::setw(static_cast<int>(width));
-      if (used) {
-        value << b.values[slot - b.first];
-      } else {
-        value << ".";
-      }
-      if (options_.each && s.read.count({b.id, slot}) != 0) {
-        out_ << " "
-             << (options_.colour ? kRead + value.str() + kPlain
-                                 : value.str() + "@");
-        continue;
-      }
-      const bool emptied =
-          options_.each &&
-          std::any_of(s.removed.begin(), s.removed.end(), [&](const Event& e) {
-            return e.block == b.id && e.slot == slot;
-          });
-      out_ << " "
-           << mark(value.str(), s.written.count({b.id, slot}) != 0 || emptied);
+      draw_slot(s, b, slot, width);
     }
     out_ << "]";
     if (s.added.count(b.id) != 0) {
@@ -290,24 +291,46 @@ void TextView::draw(const Summary& s) const {
                                : std::string("(new)"));
     }
     out_ << "\n";
-    const bool head = k == 0;
-    const bool tail = k + 1 == c.num_blocks;
-    if (head) {
+    if (k == 0) {
       caret(c.head_pos, "head_pos " + std::to_string(c.head_pos));
     }
-    if (tail) {
+    if (k + 1 == c.num_blocks) {
       caret(c.tail_pos, "tail_pos " + std::to_string(c.tail_pos));
     }
   }
-  if (s.cost.blocks_discarded > 0) {
-    out_ << "  "
-         << mark(std::to_string(s.cost.blocks_discarded) +
-                     (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
-                     " discarded",
-                 true)
-         << "\n";
-  }
+}
 
+// One slot's cell: a space and the value (or "." for a free slot) right
+// aligned to `width`, marked if the command changed it or, under --each,
+// read it.
+void TextView::draw_slot(const Summary& s, const BlockSnapshot& b,
+                         std::uint32_t slot, std::size_t width) const {
+  const bool used = slot >= b.first && slot <= b.last;
+  std::ostringstream value;
+  value << std::setw(static_cast<int>(width));
+  if (used) {
+    value << b.values[slot - b.first];
+  } else {
+    value << ".";
+  }
+  if (options_.each && s.read.count({b.id, slot}) != 0) {
+    out_ << " "
+         << (options_.colour ? kRead + value.str() + kPlain
+                             : value.str() + "@");
+    return;
+  }
+  const bool emptied =
+      options_.each &&
+      std::any_of(s.removed.begin(), s.removed.end(), [&](const Event& e) {
+        return e.block == b.id && e.slot == slot;
+      });
+  out_ << " "
+       << mark(value.str(), s.written.count({b.id, slot}) != 0 || emptied);
+}
+
+// The counters now, each the command changed marked, with what it was.
+void TextView::draw_counters(const Summary& s) const {
+  const block_deque::DequeCounters& c = s.last.counters;
   out_ << " ";
   for (const block_deque::CounterField& field : block_deque::kCounterFields) {
     const std::string name = field.name;
@@ -324,23 +347,21 @@ void TextView::draw(const Summary& s) const {
     out_ << (&field == &block_deque::kCounterFields.back() ? "" : " ");
   }
   out_ << "\n";
-  if (options_.each) {
-    draw_work(s);
-  }
-  out_ << "  cost: " << count(s.cost.blocks_walked, "block", "blocks")
-       << " walked, "
-       << count(s.cost.block_copies, "block copy", "block copies") << ", "
-       << count(s.cost.blocks_added, "block", "blocks") << " added, "
-       << s.cost.blocks_discarded << " discarded";
-  if (s.cost.pointer_growths > 0) {
+}
+
+void TextView::draw_cost(const StepCost& cost) const {
+  out_ << "  cost: " << count(cost.blocks_walked, "block", "blocks")
+       << " walked, " << count(cost.block_copies, "block copy", "block copies")
+       << ", " << count(cost.blocks_added, "block", "blocks") << " added, "
+       << cost.blocks_discarded << " discarded";
+  if (cost.pointer_growths > 0) {
     out_ << ", "
-         << count(s.cost.pointer_growths, "pointer array growth",
+         << count(cost.pointer_growths, "pointer array growth",
                   "pointer array growths")
-         << " (" << count(s.cost.pointers_copied, "pointer", "pointers")
+         << " (" << count(cost.pointers_copied, "pointer", "pointers")
          << " copied)";
   }
   out_ << "\n";
-  draw_rule(last.note);
 }
 
 // What the store did to reach a block, and what a pop took out, as far as

@@ -72,7 +72,15 @@ class TextView : public StepSink {
 
   // What the summaries hold of the command so far, in entries.
   std::size_t kept_entries() const;
+  using NumberedBlock = std::pair<std::uint32_t, BlockSnapshot>;
   void draw(const Summary& s) const;
+  static std::vector<NumberedBlock> shown_blocks(const StoreStep& last);
+  void draw_blocks(const Summary& s,
+                   const std::vector<NumberedBlock>& blocks) const;
+  void draw_slot(const Summary& s, const BlockSnapshot& b, std::uint32_t slot,
+                 std::size_t width) const;
+  void draw_counters(const Summary& s) const;
+  void draw_cost(const StepCost& cost) const;
   void draw_work(const Summary& s) const;
   void draw_rule(const std::string& note) const;
   std::string mark(const std::string& text, bool changed) const;
