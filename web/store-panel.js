@@ -381,12 +381,18 @@ export class StorePanel {
     const end = blocks > 0 ? (start + blocks - 1) % capacity : -1;
     const blockAt = (slot) => { const k = (slot - start + capacity) % capacity; return k < blocks ? k : -1; };
     const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
-    // Up to 64 pointer slots drawn; a larger array, around its start and end.
+    // Up to 64 pointer slots drawn; a larger array, around its start, its
+    // end and the pointer the step used.
     const drawn = [];
     if (capacity <= 64) for (let i = 0; i < capacity; i++) drawn.push(i);
     else {
       const near = new Set();
-      for (let d = -3; d <= 4; d++) { near.add((start + d + capacity) % capacity); if (end >= 0) near.add((end + d + capacity) % capacity); }
+      const used = reached >= 0 ? (start + reached) % capacity : -1;
+      for (let d = -3; d <= 4; d++) {
+        near.add((start + d + capacity) % capacity);
+        if (end >= 0) near.add((end + d + capacity) % capacity);
+        if (used >= 0) near.add((used + d + capacity) % capacity);
+      }
       near.add(0).add(capacity - 1);
       drawn.push(...[...near].sort((a, b) => a - b));
     }
