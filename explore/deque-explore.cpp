@@ -216,7 +216,7 @@ bool colour_wanted(const std::string& when) {
 // What the command line asked for.
 struct Options {
   std::string script;  // empty: standard input
-  std::string store = "both";
+  std::string store = "all";
   std::string colour = "auto";
   bool quiet = false;
   bool json = false;
@@ -261,8 +261,8 @@ void add_options(CLI::App& app, Options& o) {
       "STORE", "");
   auto* store_option =
       app.add_option("--store", o.store,
-                     "Which store to run on: " + explore::store_names() +
-                         ", both (list and queue) or all")
+                     "Which stores to run on: " + explore::store_names() +
+                         ", both (list and queue) or all (every store)")
           ->check(known_stores)
           ->capture_default_str();
   app.add_option("--stores", o.store,
@@ -285,8 +285,8 @@ void add_options(CLI::App& app, Options& o) {
       ->excludes(quiet_flag)
       ->excludes(json_flag);
   app.add_option("--width", o.width,
-                 "Wrap rule lines at this many columns (0: never; default: "
-                 "the terminal's width, or 0 when not a terminal)")
+                 "Wrap rule lines and help at this many columns (0: never; "
+                 "default: the terminal's width, or 0 when not a terminal)")
       ->check(CLI::Range(std::size_t{0}, std::size_t{10000}));
   app.add_option("--color", o.colour, "Colour the changes")
       ->check(CLI::IsMember({"auto", "always", "never"}))
@@ -358,7 +358,7 @@ class Sink {
 // Runs every line of the script, or every line typed, through the
 // interpreter. Returns the exit status.
 int run_lines(explore::Interpreter& interpreter, const ScriptSource& source,
-              Sink& sink, bool interactive, bool json) {
+              Sink& sink, bool interactive, const Options& options) {
   ScriptReader in(source.fd());
   if (interactive) {
     start_line_editor();
@@ -402,8 +402,9 @@ int run_lines(explore::Interpreter& interpreter, const ScriptSource& source,
                 << result.error << "\n";
       continue;
     }
-    if (!result.help.empty() && !json) {
-      std::cout << result.help;
+    // Help is wrapped to the width the pictures use.
+    if (!result.help.empty() && !options.json) {
+      std::cout << explore::help_text(options.width);
     }
     sink.end_command();
     if (result.quit) {
@@ -444,7 +445,7 @@ int run(int argc, char** argv) {
   const bool interactive =
       options.script.empty() && !options.json && isatty(STDIN_FILENO) != 0;
   Sink sink(options, stores, interactive);
-  return run_lines(interpreter, source, sink, interactive, options.json);
+  return run_lines(interpreter, source, sink, interactive, options);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #ifndef EXPLORE_INTERPRETER_H
 #define EXPLORE_INTERPRETER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +27,9 @@ namespace explore {
 
 // The names of the commands, in the order `help` lists them.
 std::vector<std::string_view> command_names();
-// The text `help` prints.
-std::string_view help_text();
+// The text `help` prints, wrapped at spaces to `width` columns (0: never),
+// each description's later lines under its first.
+std::string help_text(std::size_t width = 0);
 // The demonstration as a script of commands that run the same operations
 // as `demo`, each stage under a comment with its name.
 std::string demonstration_script();

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <iomanip>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace explore {
 namespace {
@@ -198,7 +201,9 @@ void TextView::draw(const Summary& s) const {
   } else {
     out_ << ":\n";
   }
-  draw_blocks(s, shown_blocks(last));
+  const std::vector<NumberedBlock> blocks = shown_blocks(last);
+  draw_blocks(s, blocks);
+  draw_pointers(s, blocks);
   if (s.cost.blocks_discarded > 0) {
     out_ << "  "
          << mark(std::to_string(s.cost.blocks_discarded) +
@@ -271,6 +276,14 @@ void TextView::draw_blocks(const Summary& s,
 
   if (blocks.empty()) {
     out_ << "  (no blocks)\n";
+  } else if (options_.each) {
+    // Slot numbers over the columns every block's slots share.
+    std::string numbers = "  slot";
+    numbers.resize(prefix, ' ');
+    for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
+      numbers += " " + number_width(slot, width) + (options_.colour ? "" : " ");
+    }
+    out_ << numbers.substr(0, numbers.find_last_not_of(' ') + 1) << "\n";
   }
   std::uint32_t expected = 0;
   for (const auto& [k, b] : blocks) {
@@ -298,6 +311,108 @@ void TextView::draw_blocks(const Summary& s,
       caret(c.tail_pos, "tail_pos " + std::to_string(c.tail_pos));
     }
   }
+}
+
+// A store's container of block pointers (the ring's), from its layout: a
+// line of pointer slots and under it the block each holds, "." for a free
+// one, so that start and the wrap past the array's end show. An array of
+// more than kWholeUpTo slots shows the slots of the blocks drawn and the
+// free slot at each end of the run, where the next block goes. Under
+// --each the pointer slot an operation reached a block by is marked.
+void TextView::draw_pointers(const Summary& s,
+                             const std::vector<NumberedBlock>& blocks) const {
+  const auto value = [&](const char* name) -> std::optional<std::uint32_t> {
+    for (const auto& [key, v] : s.last.layout) {
+      if (std::string_view(key) == name) {
+        return v;
+      }
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::uint32_t> capacity = value("capacity");
+  const std::optional<std::uint32_t> start = value("start");
+  if (!capacity || !start) {
+    return;  // no pointers: its blocks are all it holds
+  }
+  if (*capacity == 0) {
+    out_ << "  pointer array: none yet\n";
+    return;
+  }
+  const std::uint32_t cap = *capacity;
+  const std::uint32_t n = s.last.counters.num_blocks;
+  const auto slot_of = [&](std::uint32_t k) { return (*start + k) % cap; };
+  // Slot -> the number of the block it holds, for the slots drawn.
+  std::map<std::uint32_t, std::optional<std::uint32_t>> drawn;
+  if (cap <= kWholeUpTo) {
+    for (std::uint32_t slot = 0; slot < cap; ++slot) {
+      drawn[slot] = std::nullopt;
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+      drawn[slot_of(k)] = k;
+    }
+  } else {
+    for (const auto& entry : blocks) {
+      drawn[slot_of(entry.first)] = entry.first;
+    }
+    if (n < cap) {
+      drawn[slot_of(n)] = std::nullopt;
+      drawn[slot_of(cap - 1)] = std::nullopt;
+    }
+  }
+  // The pointer slot a read or write reached its block by; a pop's block
+  // may be gone, and a push's slot is new.
+  std::optional<std::uint32_t> used;
+  const bool read = std::any_of(
+      s.last.events.begin(), s.last.events.end(),
+      [](const Event& e) { return e.kind == EventKind::kSlotRead; });
+  if (options_.each && read && s.last.at && s.last.at->pointer_slot) {
+    used = s.last.at->pointer_slot;
+  }
+  const std::size_t width = std::max(std::to_string(cap - 1).size(),
+                                     std::to_string(n == 0 ? 0 : n - 1).size());
+  const std::string prefix = "  holds block  [";
+  std::string slots = "  pointer slot";
+  slots.resize(prefix.size(), ' ');
+  std::string holds = prefix;
+  // A cell as the blocks draw theirs: a space, the label right aligned,
+  // and a column for the marker unless colour marks it.
+  const std::string tail = options_.colour ? "" : " ";
+  const std::string gap =
+      " " + std::string(width - 1, ' ') + "\xE2\x80\xA6" + tail;
+  const std::string no_number(width + 1 + tail.size(), ' ');
+  std::size_t start_column = 0;
+  std::uint32_t next = 0;
+  for (const auto& [slot, k] : drawn) {
+    if (slot != next) {
+      slots += no_number;  // slots left out: a cell of their own
+      holds += gap;
+    }
+    next = slot + 1;
+    slots += " " + number_width(slot, width);
+    if (slot == *start) {
+      start_column = slots.size() - 1;
+    }
+    slots += tail;
+    const std::string label =
+        k ? number_width(*k, width) : std::string(width - 1, ' ') + ".";
+    const bool added =
+        k &&
+        std::any_of(blocks.begin(), blocks.end(), [&](const NumberedBlock& b) {
+          return b.first == *k && s.added.count(b.second.id);
+        });
+    if (used && *used == slot) {
+      holds += " " + (options_.colour ? kRead + label + kPlain : label + "@");
+    } else {
+      holds += " " + mark(label, added);
+    }
+  }
+  if (next != cap) {
+    slots += no_number;
+    holds += gap;
+  }
+  out_ << slots.substr(0, slots.find_last_not_of(' ') + 1) << "\n"
+       << holds << "]  capacity " << cap << "\n"
+       << std::string(start_column, ' ') << "^ start " << *start << "\n";
 }
 
 // One slot's cell: a space and the value (or "." for a free slot) right

@@ -75,6 +75,8 @@ class TextView : public StepSink {
   static std::vector<NumberedBlock> shown_blocks(const StoreStep& last);
   void draw_blocks(const Summary& s,
                    const std::vector<NumberedBlock>& blocks) const;
+  void draw_pointers(const Summary& s,
+                     const std::vector<NumberedBlock>& blocks) const;
   void draw_slot(const Summary& s, const BlockSnapshot& b, std::uint32_t slot,
                  std::size_t width) const;
   void draw_counters(const Summary& s) const;

@@ -7,6 +7,7 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -674,6 +675,81 @@ INSTANTIATE_TEST_SUITE_P(
         Told{"queue", "push_back 0..10", "pop_back",
              "removed 1:0=10; out 0; discarded 1 last; back 0; "}));
 
+// Every number a sentence puts before "block copies" is the step's copies,
+// and a step that copied says how many.
+::testing::AssertionResult tells_its_copies(const StoreStep& s) {
+  static const std::regex told("([0-9]+) block cop(y|ies)");
+  std::vector<std::uint64_t> numbers;
+  for (auto it = std::sregex_iterator(s.note.begin(), s.note.end(), told);
+       it != std::sregex_iterator(); ++it) {
+    numbers.push_back(std::stoull((*it)[1].str()));
+  }
+  for (const std::uint64_t n : numbers) {
+    if (n != s.cost.block_copies) {
+      return ::testing::AssertionFailure()
+             << s.store << " made " << s.cost.block_copies
+             << " block copies but says " << n << ": " << s.note;
+    }
+  }
+  if (s.cost.block_copies > 0 && numbers.empty()) {
+    return ::testing::AssertionFailure()
+           << s.store << " made " << s.cost.block_copies
+           << " block copies and does not say so: " << s.note;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// With n blocks held, a block added in front makes the queue rotate the n
+// blocks it held (2n copies), discarding the last block rotates the n - 1
+// left (2(n - 1)), and a read beyond the first block rotates all n (2n),
+// even in the last block. Each sentence says exactly that, in each store.
+TEST(ExploreTest, NoSentenceContradictsTheCostShown) {
+  const auto plural = [](std::uint32_t k) {
+    return std::to_string(k) + (k == 1 ? " block" : " blocks");
+  };
+  for (const std::uint32_t n : {1U, 2U, 5U}) {
+    SCOPED_TRACE("blocks held: " + std::to_string(n));
+    const std::string full = "push_back 0.." + std::to_string(10 * n - 1);
+    struct Case {
+      std::string setup;
+      std::string line;
+      std::uint64_t copies;
+      std::string said;  // by the queue, in its sentence
+    };
+    const std::vector<Case> cases = {
+        {full, "push_front -1", 2 * n,
+         "the queue rotates the " + plural(n) +
+             " it held out to a scratch queue and back around the new one, " +
+             std::to_string(2 * n) + " block copies"},
+        {"push_back 0.." + std::to_string(10 * (n - 1)), "pop_back",
+         2 * (n - 1),
+         n == 1 ? "that was the last element, so its block is discarded"
+                : "the queue rotates the " + plural(n - 1) +
+                      " left out to a scratch queue and back, " +
+                      std::to_string(2 * (n - 1)) + " block copies"},
+        {full, "get " + std::to_string(10 * n - 1), n == 1 ? 0 : 2 * n,
+         n == 1 ? "the first block is reached directly"
+                : "the queue rotates all " + plural(n) +
+                      " out to a scratch queue and back to reach it, " +
+                      std::to_string(2 * n) + " block copies"},
+        {full, "set " + std::to_string(10 * n - 10) + " 7", n == 1 ? 0 : 2 * n,
+         n == 1 ? "the first block is reached directly"
+                : "the queue rotates all " + plural(n) + " out"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.line);
+      Interpreter interpreter(stores("all"), Limits{});
+      const std::vector<Step> steps = run(interpreter, c.setup + "\n" + c.line);
+      const StoreStep& queue = on(steps.back(), "queue");
+      EXPECT_EQ(queue.cost.block_copies, c.copies);
+      EXPECT_NE(queue.note.find(c.said), std::string::npos) << queue.note;
+      for (const StoreStep& s : steps.back().stores) {
+        EXPECT_TRUE(tells_its_copies(s));
+      }
+    }
+  }
+}
+
 // The position a step reached, as the engine mapped it, on every store:
 // after a push (head_pos as it left it), before a pop (as it found it), the
 // ring's pointer slot beside; nothing for a step that reaches no slot.
@@ -812,6 +888,169 @@ TEST(ExploreViewTest, EachNamesAPoppedValuesBlockByItsNumber) {
   EXPECT_NE(run.out.find("  removed: -1, from block 0, slot 9\n", back),
             std::string::npos)
       << run.out;
+}
+
+// The lines of `text`, without their line breaks.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// help wraps at spaces to the width asked for: no line is wider unless it
+// holds one word, no word is cut, and a description's later lines start
+// under its first (or, too narrow for the column, indented under the
+// command).
+TEST(ExploreViewTest, HelpWrapsAtSpacesToTheWidth) {
+  const std::string whole = std::string(explore::help_text());
+  EXPECT_EQ(run_program(DEQUE_EXPLORE, {"--width=0"}, "help\n").out, whole);
+  for (const std::size_t width : {19U, 40U, 80U, 200U}) {
+    SCOPED_TRACE(width);
+    const ProgramRun run = run_program(
+        DEQUE_EXPLORE, {"--width=" + std::to_string(width)}, "help\n");
+    EXPECT_EQ(words_of(run.out), words_of(whole));
+    const std::size_t indent = width < 39 ? 4 : 19;
+    for (const std::string& line : lines_of(run.out)) {
+      const std::size_t text = line.find_first_not_of(' ');
+      if (line.size() > width) {
+        EXPECT_EQ(line.find(' ', text), std::string::npos) << line;
+      }
+      if (text > 2) {
+        EXPECT_EQ(text, indent) << line;
+      }
+    }
+  }
+  // At 80 columns the ring's container wraps under its description.
+  EXPECT_NE(run_program(DEQUE_EXPLORE, {"--width=80"}, "help\n")
+                .out.find("  ring             a circular array of block "
+                          "pointers: block k is at pointer\n"
+                          "                   slot (start + k) mod capacity, "
+                          "one index away\n"),
+            std::string::npos);
+}
+
+// Every store by default; --store and --stores narrow the stores.
+TEST(ExploreProgramTest, EveryStoreIsShownUnlessNarrowed) {
+  const auto shown = [](const std::vector<std::string>& args) {
+    std::string names;
+    for (const std::string& line :
+         lines_of(run_program(DEQUE_EXPLORE, args, "push_back 1\n").out)) {
+      if (line.size() > 7 && line.substr(line.size() - 7) == " store:") {
+        names += line.substr(0, line.size() - 7) + " ";
+      }
+    }
+    return names;
+  };
+  EXPECT_EQ(shown({}), "list queue ring ");
+  EXPECT_EQ(shown({"--store", "all"}), "list queue ring ");
+  EXPECT_EQ(shown({"--store", "both"}), "list queue ");
+  EXPECT_EQ(shown({"--store", "ring"}), "ring ");
+  EXPECT_EQ(shown({"--stores", "ring,list"}), "list ring ");
+}
+
+// The last picture's pointer array: its slots, the block each holds, start.
+std::string pointer_lines(const std::string& out) {
+  const std::size_t at = out.rfind("  pointer slot");
+  if (at == std::string::npos) {
+    return "";
+  }
+  std::size_t end = at;
+  for (int i = 0; i < 3; ++i) {
+    end = out.find('\n', end) + 1;
+  }
+  return out.substr(at, end - at);
+}
+
+// The ring's pointer array, drawn under its blocks: a block added in front
+// goes in the slot before start, wrapping past the array's end; a long
+// array shows the slots of the blocks drawn and the free slot at each end
+// of the run; under --each the pointer slot a read used is marked.
+TEST(ExploreViewTest, TheRingsPointerArrayIsDrawn) {
+  struct Case {
+    const char* script;
+    bool each;
+    const char* pointers;
+  };
+  const Case cases[] = {
+      {"push_back 0..9\n", false,
+       "  pointer slot   0\n"
+       "  holds block  [ 0*]  capacity 1\n"
+       "                 ^ start 0\n"},
+      {"push_back 0..19\npush_front -1\n", false,
+       "  pointer slot   0  1  2  3\n"
+       "  holds block  [ 1  2  .  0*]  capacity 4\n"
+       "                          ^ start 3\n"},
+      {"push_back 0..19\npush_front -1\nget 15\n", true,
+       "  pointer slot   0  1  2  3\n"
+       "  holds block  [ 1  2@ .  0 ]  capacity 4\n"
+       "                          ^ start 3\n"},
+      {"push_back 0..199\nget 105\n", true,
+       "  pointer slot    0   1   2      10      17  18  19  20      31\n"
+       "  holds block  [  0   1   2   \xE2\x80\xA6  10@  \xE2\x80\xA6  17  18"
+       "  19   .   \xE2\x80\xA6   . ]  capacity 32\n"
+       "                  ^ start 0\n"},
+      // Emptied, the ring keeps its array.
+      {"push_back 1\npop_back\n", false,
+       "  pointer slot   0\n"
+       "  holds block  [ . ]  capacity 1\n"
+       "                 ^ start 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> args = {"--color=never", "--store", "ring"};
+    if (c.each) {
+      args.emplace_back("--each");
+    }
+    const ProgramRun run = run_program(DEQUE_EXPLORE, args, c.script);
+    EXPECT_EQ(pointer_lines(run.out), c.pointers) << run.out;
+  }
+  // The stores that hold no pointers draw none.
+  EXPECT_EQ(pointer_lines(run_program(DEQUE_EXPLORE,
+                                      {"--color=never", "--store", "both"},
+                                      "push_back 0..19\n")
+                              .out),
+            "");
+}
+
+// Under --each the slots are numbered over the blocks' columns, whatever
+// the values' width.
+TEST(ExploreViewTest, EachNumbersTheSlots) {
+  struct Case {
+    const char* script;
+    const char* numbers;
+    const char* block;
+  };
+  const Case cases[] = {
+      {"push_back 0..9\nget 4\n", "  slot       0  1  2  3  4  5  6  7  8  9",
+       "  block 0  [ 0  1  2  3  4@ 5  6  7  8  9 ]"},
+      {"push_back -100..-91\nget 2\n",
+       "  slot          0     1     2     3     4     5     6     7     8     "
+       "9",
+       "  block 0  [ -100   -99   -98@  -97   -96   -95   -94   -93   -92   "
+       "-91 ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE,
+                    {"--each", "--color=never", "--store", "list"}, c.script);
+    const std::string last = run.out.substr(run.out.rfind("-- get"));
+    EXPECT_NE(last.find(std::string(c.numbers) + "\n" + c.block + "\n"),
+              std::string::npos)
+        << last;
+  }
 }
 
 // Checkpoints fall after checkpoint_every steps, then at doubling distances

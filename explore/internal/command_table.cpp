@@ -119,28 +119,74 @@ std::vector<std::string_view> command_names() {
   return names;
 }
 
-std::string_view help_text() {
-  // A command and its arguments, then what it does, in a column.
-  static constexpr std::size_t kColumn = 17;
-  static const std::string text = [] {
-    std::string t = "Commands, one a line (# starts a comment):\n";
-    for (const detail::Command& c : detail::commands()) {
-      std::string usage(c.name);
-      if (!c.arguments.empty()) {
-        usage += " " + std::string(c.arguments);
-      }
-      usage.resize(std::max(usage.size() + 1, kColumn), ' ');
-      t += "  " + usage + std::string(c.does) + "\n";
+namespace {
+
+// Appends `text` at `column`, its words wrapped at spaces to `width`
+// columns (0: never), later lines indented by `indent`; `at` is the column
+// the caller's line has reached. A word wider than the room left on a fresh
+// line goes on a line of its own, whole.
+void append_wrapped(std::string& out, std::size_t at, std::size_t indent,
+                    std::string_view text, std::size_t width) {
+  std::size_t column = at;
+  bool line_empty = true;
+  while (!text.empty()) {
+    const std::size_t space = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, space);
+    text.remove_prefix(std::min(space + 1, text.size()));
+    if (word.empty()) {
+      continue;
     }
-    t += "Every command runs on each store chosen:\n";
-    for (const StoreRow& row : store_table()) {
-      std::string name(row.name);
-      name.resize(std::max(name.size() + 1, kColumn), ' ');
-      t += "  " + name + std::string(row.container) + "\n";
+    if (!line_empty && width > 0 && column + 1 + word.size() > width) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
     }
-    return t;
-  }();
-  return text;
+    if (!line_empty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    line_empty = false;
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+std::string help_text(std::size_t width) {
+  // A command and its arguments, then what it does, in a column; on a
+  // terminal too narrow for the column beside a useful line, what it does
+  // goes on the lines below, less indented.
+  static constexpr std::size_t kColumn = 2 + 17;
+  static constexpr std::size_t kNarrowIndent = 4;
+  static constexpr std::size_t kLeastRoom = 20;
+  const bool narrow = width > 0 && width < kColumn + kLeastRoom;
+  std::string t;
+  const auto entry = [&](std::string_view name, std::string_view does) {
+    std::string lead = "  " + std::string(name);
+    if (narrow) {
+      t += lead + "\n" + std::string(kNarrowIndent, ' ');
+      append_wrapped(t, kNarrowIndent, kNarrowIndent, does, width);
+      return;
+    }
+    lead.resize(std::max(lead.size() + 1, kColumn), ' ');
+    t += lead;
+    append_wrapped(t, lead.size(), kColumn, does, width);
+  };
+  append_wrapped(t, 0, 2, "Commands, one a line (# starts a comment):", width);
+  for (const detail::Command& c : detail::commands()) {
+    std::string usage(c.name);
+    if (!c.arguments.empty()) {
+      usage += " " + std::string(c.arguments);
+    }
+    entry(usage, c.does);
+  }
+  append_wrapped(t, 0, 2, "Every command runs on each store chosen:", width);
+  for (const StoreRow& row : store_table()) {
+    entry(row.name, row.container);
+  }
+  return t;
 }
 
 }  // namespace explore

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "explore/internal/narration.h"
-#include "explore/internal/queue_cost_model.h"
 #include "explore/internal/peeked_blocks.h"
+#include "explore/internal/queue_cost_model.h"
 #include "explore/step.h"
 #include "queue/deque4.h"
 
@@ -40,16 +40,27 @@ struct QueueStore : PeekedBlocks {
   static std::string copies(std::uint64_t n) {
     return count_of(n, "block copy", "block copies");
   }
+  // The blocks a rotation moved out and back, each copied twice: the
+  // copies and the blocks are told from the same events, so the sentence
+  // never says more or fewer than the cost shows.
   static std::string reach(const StepFacts& f, const Deque& /*q*/) {
-    return "the queue rotates all " + std::to_string(f.moved_out) +
-           " blocks out to a scratch queue and back to reach it, " +
+    return "the queue rotates all " + count_of(f.moved_out, "block", "blocks") +
+           " out to a scratch queue and back to reach it, " +
            copies(f.cost.block_copies);
   }
+  // A block added in front is put behind the n blocks held, which then go
+  // round it; discarding the last block rotates the n - 1 in front of it.
   static std::string end_work(const StepFacts& f, const Deque& /*q*/) {
-    return f.cost.block_copies > 0
-               ? "the queue rotates every block to do it, " +
-                     copies(f.cost.block_copies)
-               : "";
+    if (f.cost.block_copies == 0) {
+      return "";
+    }
+    const std::string which =
+        f.added ? "the " + count_of(f.moved_out, "block", "blocks") +
+                      " it held out to a scratch queue and back around the "
+                      "new one"
+                : "the " + count_of(f.moved_out, "block", "blocks") +
+                      " left out to a scratch queue and back";
+    return "the queue rotates " + which + ", " + copies(f.cost.block_copies);
   }
   static std::string print(const StepFacts& f, const Deque& /*q*/) {
     if (f.cost.block_copies == 0) {
