@@ -370,7 +370,8 @@ void TextView::draw_pointers(const Summary& s,
   }
   const std::size_t width = std::max(std::to_string(cap - 1).size(),
                                      std::to_string(n == 0 ? 0 : n - 1).size());
-  const std::string prefix = "  holds block  [";
+  // Eight slots fit in 40 columns.
+  const std::string prefix = "  holds block [";
   std::string slots = "  pointer slot";
   slots.resize(prefix.size(), ' ');
   std::string holds = prefix;
@@ -411,8 +412,9 @@ void TextView::draw_pointers(const Summary& s,
     holds += gap;
   }
   out_ << slots.substr(0, slots.find_last_not_of(' ') + 1) << "\n"
-       << holds << "]  capacity " << cap << "\n"
-       << std::string(start_column, ' ') << "^ start " << *start << "\n";
+       << holds << "]\n"
+       << std::string(start_column, ' ') << "^ start " << *start
+       << ", capacity " << cap << "\n";
 }
 
 // One slot's cell: a space and the value (or "." for a free slot) right

@@ -985,27 +985,27 @@ TEST(ExploreViewTest, TheRingsPointerArrayIsDrawn) {
   };
   const Case cases[] = {
       {"push_back 0..9\n", false,
-       "  pointer slot   0\n"
-       "  holds block  [ 0*]  capacity 1\n"
-       "                 ^ start 0\n"},
+       "  pointer slot  0\n"
+       "  holds block [ 0*]\n"
+       "                ^ start 0, capacity 1\n"},
       {"push_back 0..19\npush_front -1\n", false,
-       "  pointer slot   0  1  2  3\n"
-       "  holds block  [ 1  2  .  0*]  capacity 4\n"
-       "                          ^ start 3\n"},
+       "  pointer slot  0  1  2  3\n"
+       "  holds block [ 1  2  .  0*]\n"
+       "                         ^ start 3, capacity 4\n"},
       {"push_back 0..19\npush_front -1\nget 15\n", true,
-       "  pointer slot   0  1  2  3\n"
-       "  holds block  [ 1  2@ .  0 ]  capacity 4\n"
-       "                          ^ start 3\n"},
+       "  pointer slot  0  1  2  3\n"
+       "  holds block [ 1  2@ .  0 ]\n"
+       "                         ^ start 3, capacity 4\n"},
       {"push_back 0..199\nget 105\n", true,
-       "  pointer slot    0   1   2      10      17  18  19  20      31\n"
-       "  holds block  [  0   1   2   \xE2\x80\xA6  10@  \xE2\x80\xA6  17  18"
-       "  19   .   \xE2\x80\xA6   . ]  capacity 32\n"
-       "                  ^ start 0\n"},
+       "  pointer slot   0   1   2      10      17  18  19  20      31\n"
+       "  holds block [  0   1   2   \xE2\x80\xA6  10@  \xE2\x80\xA6  17  18"
+       "  19   .   \xE2\x80\xA6   . ]\n"
+       "                 ^ start 0, capacity 32\n"},
       // Emptied, the ring keeps its array.
       {"push_back 1\npop_back\n", false,
-       "  pointer slot   0\n"
-       "  holds block  [ . ]  capacity 1\n"
-       "                 ^ start 0\n"},
+       "  pointer slot  0\n"
+       "  holds block [ . ]\n"
+       "                ^ start 0, capacity 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
