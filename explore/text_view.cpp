@@ -396,11 +396,15 @@ void TextView::draw_pointers(const Summary& s,
     slots += tail;
     const std::string label =
         k ? number_width(*k, width) : std::string(width - 1, ' ') + ".";
-    const bool added =
-        k &&
-        std::any_of(blocks.begin(), blocks.end(), [&](const NumberedBlock& b) {
-          return b.first == *k && s.added.count(b.second.id);
-        });
+    // A block added by the command: its pointer is new too.
+    bool added = false;
+    if (k) {
+      const std::uint32_t number = *k;
+      added = std::any_of(
+          blocks.begin(), blocks.end(), [&](const NumberedBlock& b) {
+            return b.first == number && s.added.count(b.second.id) != 0;
+          });
+    }
     if (used && *used == slot) {
       holds += " " + (options_.colour ? kRead + label + kPlain : label + "@");
     } else {
