@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # deque-explore on a real terminal, driven through tmux: the hint and prompt,
 # one command drawn in colour, one error, NO_COLOR respected, quit, Ctrl-C
-# and Ctrl-D, the history and completion.
+# and Ctrl-D, the history and completion, help wrapped to the terminal.
 # Usage: explore_interactive.sh PATH-TO-deque-explore
 set -euo pipefail
 explore=$1
@@ -81,4 +81,14 @@ if tmux_ capture-pane -p -e -t plain | grep -qF "$highlight"; then
 fi
 tmux_ capture-pane -p -t plain | grep -qF "len 3* (was 0)" ||
   { echo "no plain change marker under NO_COLOR" >&2; exit 1; }
-echo "interactive session: prompt, colour, error, NO_COLOR, quit, Ctrl-C, history and completion all behave"
+# help wraps to the terminal's width at spaces, later lines under the
+# description, so that the terminal itself never breaks a word.
+tmux_ new-session -d -s narrow -x 80 -y 60 "env TERM=xterm-256color NO_COLOR=1 $explore; sleep 30"
+wait_for narrow "deque>"
+tmux_ send-keys -t narrow "help" Enter
+wait_for narrow "one index away"
+tmux_ capture-pane -p -t narrow |
+  grep -qxF "                   slot (start + k) mod capacity, one index away" ||
+  { echo "help not wrapped to the terminal's 80 columns:" >&2
+    tmux_ capture-pane -p -t narrow >&2; exit 1; }
+echo "interactive session: prompt, colour, error, NO_COLOR, quit, Ctrl-C, history, completion and help's wrapping all behave"
