@@ -9,8 +9,8 @@
 // one step a line. A step says what changed: its events, the counters it
 // changed, its cost, output and sentence; every so often it also carries a
 // checkpoint of every block, so that any step's state is the checkpoint
-// before it plus the events since. The README documents every field and
-// how to rebuild a step.
+// before it plus the events since. docs/trace-format.md documents every
+// field and how to rebuild a step.
 
 #ifndef EXPLORE_JSON_TRACE_H
 #define EXPLORE_JSON_TRACE_H

@@ -14,8 +14,8 @@
 namespace explore {
 
 // A page keeps every step it is shown, so its script is held to less than
-// the terminal program's: these bound the trace a page holds (see the
-// README) and keep a run short enough to wait for.
+// the terminal program's: these bound the trace a page holds (see
+// docs/explorer.md) and keep a run short enough to wait for.
 constexpr std::size_t kPageMaxBytes = std::size_t{256} * 1024;
 constexpr std::size_t kPageMaxLines = 10000;
 constexpr Limits kPageLimits{100000, 10000000, 100000, 20000000, "the page"};

@@ -1,7 +1,8 @@
 // The bookkeeping half of a double-ended queue of int stored in blocks of ten
-// slots. It is written once here and completed by a block store, which is the
-// only thing that differs between the two demonstration programs (list/ keeps
-// its blocks in a doubly linked list, queue/ in a FIFO queue).
+// slots. It is written once here and completed by a block store, the only
+// thing that differs between the three stores: list/ keeps its blocks in a
+// doubly linked list, queue/ in a FIFO queue (each with its demonstration
+// program), ring/ in a circular array of block pointers.
 //
 // Layout after the demonstration's initial fill (len 36, num_blocks 5,
 // head_pos 5, tail_pos 0); x is an element, . a slot holding none:
@@ -14,7 +15,7 @@
 // completely, and the last block from slot 0 to tail_pos. Four counters are
 // enough to map any position to a (block, slot) pair in constant time, so the
 // store only has to reach a block by number; how cheaply it can do that is
-// what the two programs demonstrate.
+// what the stores demonstrate.
 //
 // A block store `Store` supplies, all in terms of `DequeBlock` values that own
 // BLOCK_SIZE int slots reachable as `block.data[slot]`:

@@ -866,11 +866,11 @@ TEST(ExplorePageTest, RefusalsNameThePagesLimits) {
                 "spent, this command needs 1 more"}));
 }
 
-// The README's table of commands names every command of the interpreter's
-// table, and no other.
+// The explorer's guide (docs/explorer.md) has a table of commands that names
+// every command of the interpreter's table, and no other.
 TEST(ExploreTest, TheReadmeListsExactlyTheCommands) {
   const std::string readme =
-      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../README.md");
+      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../docs/explorer.md");
   const std::size_t start = readme.find("| command | does |");
   ASSERT_NE(start, std::string::npos);
   const std::size_t end = readme.find("\n\n", start);
@@ -962,11 +962,11 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   EXPECT_FALSE(has_escape({}));  // not a terminal
 }
 
-// The documented format, version 3: the README's example is the trace the
-// program writes for the example's script, byte for byte.
+// The documented format, version 3: docs/trace-format.md's example is the
+// trace the program writes for the example's script, byte for byte.
 TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
-  const std::string readme =
-      read_file(std::string(DEQUE_TEST_DATA_DIR) + "/../../README.md");
+  const std::string readme = read_file(std::string(DEQUE_TEST_DATA_DIR) +
+                                       "/../../docs/trace-format.md");
   const std::string marker = "$ printf '";
   const std::size_t script_end = readme.find("' | deque-explore --json");
   ASSERT_NE(script_end, std::string::npos);

@@ -1,8 +1,8 @@
-// Takes the README's pictures of the explorer page in headless chromium
-// (playwright-core, as the browser tests drive it), once every step is in,
-// at 1280x720: docs/explorer/screenshot.png, the whole page at a read
-// beyond the first block, and the list's walk and the queue's rotation for
-// that read, each store's panel on its own.
+// Takes the README's and docs/explorer.md's pictures of the explorer page in
+// headless chromium (playwright-core, as the browser tests drive it), once
+// every step is in, at 1280x720: docs/explorer/screenshot.png, the whole
+// page at a read beyond the first block, and the list's walk and the
+// queue's rotation for that read, each store's panel on its own.
 // Usage: node tools/page-screenshot.mjs [STEP]
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';

@@ -4,6 +4,9 @@
 // point per pixel column (a column's highest cost per step, and the running
 // total at its end), so the chart costs the same for 100 000 steps as for
 // 100; moving the mark changes two attributes and a circle a store.
+
+import { count } from './dom.js';
+
 const SVG = 'http://www.w3.org/2000/svg';
 const CHART_W = 600;
 const BAND_H = 90;   // each band's height: per step above, cumulative below
@@ -16,7 +19,7 @@ function svgEl(tag, attrs = {}, text = '') {
   return node;
 }
 
-class CostChart {
+export class CostChart {
   // `box`: the element the chart goes in; `seek(n)`: what a click does.
   constructor(box, seek) {
     this.box = box;

@@ -2,7 +2,7 @@
 // a time. A run inside the engine is one call that cannot be interrupted,
 // so a new run, or a cancel, ends the current one by replacing the worker;
 // messages of a run since abandoned are dropped by their run's number.
-class EngineClient {
+export class EngineClient {
   // `sources`: the engine's text and the worker's. `on`: what to do with
   // ready(help), unavailable(why), trace(text), done(refusal) and
   // failed(why); the last three for the current run only.

@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cstddef>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,25 +73,6 @@ EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
   hand_to_page(facts.data(), facts.size());
   result = explore::run_page_script(text, stores, sink);
   sink.flush();
-  return result.c_str();
-}
-
-// The whole trace as deque-explore --json writes it, or the refusal as
-// {"error": "..."}.
-EMSCRIPTEN_KEEPALIVE const char* explore_run(const char* script,
-                                             std::size_t length,
-                                             const char* stores) {
-  const std::string_view text(script, length);
-  result = explore::page_refusal(text, stores);
-  if (!result.empty()) {
-    result = "{\"error\": " + explore::json_string(result) + "}\n";
-    return result.c_str();
-  }
-  std::ostringstream out;
-  explore::JsonTrace trace(out, *explore::parse_stores(stores));
-  (void)explore::run_page_script(text, stores, trace);
-  trace.finish();
-  result = out.str();
   return result.c_str();
 }
 

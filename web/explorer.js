@@ -6,7 +6,16 @@
 // the costs and the stores come with the trace, and the page draws what the
 // records say.
 
-const DEMO = 'demo\n';
+import { CostChart } from './cost-chart.js';
+import { count, el, plural } from './dom.js';
+import { EngineClient } from './engine-client.js';
+import { PAGE_LIMITS } from './engine/page-limits.js';
+import { DEMO, Navigation } from './navigation.js';
+import { Predict, costWords, describeState } from './predict.js';
+import { ScriptListing } from './script-listing.js';
+import { StorePanel } from './store-panel.js';
+import { TraceModel } from './trace-model.js';
+
 // The longest the page spends a frame taking in arriving steps.
 const SLICE_MS = 8;
 const $ = (id) => document.getElementById(id);

@@ -5,9 +5,13 @@
 // away, and what a screen reader hears of each step.
 // It moves the page only through page.go and page.load.
 
+import { count, el, set } from './dom.js';
+
+// The script of a link without one of its own: the demonstration.
+export const DEMO = 'demo\n';
 // Stepping controls, in the order they are shown: a disabled one hands
 // focus to the nearest enabled one.
-const STEPPING = ['first', 'back', 'play', 'forward', 'last'];
+export const STEPPING = ['first', 'back', 'play', 'forward', 'last'];
 // During play, a step is announced at most this often.
 const ANNOUNCE_EVERY_MS = 1000;
 const STORAGE_KEY = 'deque-explorer-script';
@@ -32,7 +36,7 @@ function usable(name) {
 const tabStorage = usable('sessionStorage');
 const keptStorage = usable('localStorage');
 
-class Navigation {
+export class Navigation {
   // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
   // refusedBefore(n), setPredict(on), and n, asked, length, model, running,
   // script, own, loaded, cutShort, refusedWhole.

@@ -4,6 +4,8 @@
 // Nothing here knows a rule of the deque: every answer is read from the
 // step's record (its events and costs) and the states the model rebuilds.
 
+import { STEPPING } from './navigation.js';
+
 // What a step's events name, by kind, as the words say them.
 const SLOT_EVENTS = { read: 'read', written: 'wrote', removed: 'removed' };
 // The events put in words a step, at most, of each kind.
@@ -23,7 +25,7 @@ function blockNumber(model, n, name, id) {
 
 // Head, tail, the slots the step read, wrote or emptied, and the counters
 // it changed, in one text for store `name` at step n.
-function describeState(model, n, name) {
+export function describeState(model, n, name) {
   const state = model.stateAt(n, name);
   const { counters, before } = state;
   const blocks = state.blocks.length;
@@ -60,7 +62,7 @@ function describeState(model, n, name) {
 }
 
 // The non-zero costs of a record, in words: "2 block copies, 1 blocks added".
-function costWords(record) {
+export function costWords(record) {
   const cost = record?.cost ?? {};
   const words = Object.entries(cost).map(([name, value]) => `${name.replace(/_/g, ' ')} ${value}`);
   return words.length > 0 ? words.join(', ') : 'no cost';
@@ -93,7 +95,7 @@ const BLOCK_CHANGES = { neither: 'neither', added: 'a block added', discarded: '
 // Predict mode's form, in `box`: the store to guess for, the three guesses,
 // and the marks and score once the step is shown. `page`: model, n,
 // length, go(n), and announce(text).
-class Predict {
+export class Predict {
   constructor(page, box) {
     this.page = page;
     this.box = box;

@@ -13,10 +13,14 @@
 // Enter and Space go to the step of the one focused. Left and Right still
 // step, as everywhere on the page. A click goes to a line's step without
 // taking focus from where it was, so that the page's keys act as before it.
+
+import { el, set } from './dom.js';
+import { PAGE_LIMITS } from './engine/page-limits.js';
+
 const LIST_LINES = 200;
 const LIST_CHARACTERS = 20000;
 
-class ScriptListing {
+export class ScriptListing {
   constructor(list) {
     this.list = list;      // the <ol>
     this.lines = [];       // the script's lines

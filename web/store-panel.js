@@ -3,6 +3,8 @@
 // it changed (see set), and draws a bounded number of blocks and outputs, so
 // that drawing a step costs the same at any length of deque or trace.
 
+import { count, el, plural, set } from './dom.js';
+
 // Blocks drawn: every block of a deque of up to SHOWN_WHOLE blocks; of a
 // longer one, the first and last ENDS_SHOWN and any block the step reached.
 const SHOWN_WHOLE = 12;
@@ -11,22 +13,7 @@ const ENDS_SHOWN = 3;
 // printed, up to the step shown.
 const OUTPUTS_SHOWN = 200;
 
-// Assigns only what differs, so that the browser re-lays out only that.
-const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
-
-function el(tag, attrs = {}, text = '') {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);
-  if (text !== '') node.textContent = text;
-  return node;
-}
-
-const plural = (n, one, many) => `${count(n)} ${n === 1 ? one : many}`;
-// 12 345 with a thin space, as the page writes every large number
-// (toLocaleString does the same at many times the cost).
-function count(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u2009'); }
-
-class StorePanel {
+export class StorePanel {
   // `store`: the header's {name, container}.
   constructor(facts, store) {
     this.facts = facts;
@@ -336,24 +323,34 @@ class StorePanel {
   }
 
   // The queue's rotation: the blocks that left its front for the scratch
-  // queue, and those that came back, counted from the "out" and "back"
-  // events and the tallies of those left out.
+  // queue, and those that came back, from the "out" and "back" events; a
+  // long rotation lists only its first moves and tallies the rest, which
+  // are counted in the row they belong to. Each row's data-moves is the
+  // moves it stands for, so that the rows add up to the step's copies.
   drawRotation(state, events) {
     const out = [];
     const back = [];
-    let copies = 0;
+    const tallied = { out: 0, back: 0 };
     for (const event of events) {
-      if (event[0] === 'out') { out.push(event[1]); copies += 1; } else if (event[0] === 'back') { back.push(event[1]); copies += 1; } else if (event[0] === 'tally' && (event[1] === 'out' || event[1] === 'back')) copies += event[2];
+      if (event[0] === 'out') out.push(event[1]);
+      else if (event[0] === 'back') back.push(event[1]);
+      else if (event[0] === 'tally' && event[1] in tallied) tallied[event[1]] += event[2];
     }
+    const copies = out.length + back.length + tallied.out + tallied.back;
     this.rotation.hidden = false;
-    const key = `${out.join(',')}|${back.join(',')}|${copies}`;
+    const key = `${out.join(',')}|${back.join(',')}|${tallied.out}|${tallied.back}`;
     if (key === this.rotationKey) return copies;
     this.rotationKey = key;
     const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
-    const chips = (ids) => {
-      const row = el('span', { class: 'chips' });
+    const chips = (ids, more) => {
+      const moves = ids.length + more;
+      const row = el('span', { class: 'chips', 'data-moves': String(moves) });
       ids.slice(0, 16).forEach((id) => row.append(el('span', { class: 'chip' }, label(id))));
-      if (ids.length > 16) row.append(el('span', { class: 'chip more' }, `+${count(ids.length - 16)}`));
+      const rest = moves - Math.min(ids.length, 16);
+      if (rest > 0) {
+        row.append(el('span', { class: 'chip more', title: `${plural(rest, 'more block', 'more blocks')} moved, counted rather than named` },
+          `+${count(rest)} more`));
+      }
       return row;
     };
     const copiesNode = el('b', { 'data-rotation-copies': '' }, String(copies));
@@ -362,8 +359,8 @@ class StorePanel {
       return 0;
     }
     this.rotation.replaceChildren(
-      el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out),
-      el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back),
+      el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out, tallied.out),
+      el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back, tallied.back),
       el('span', {}, 'block copies: '), copiesNode);
     return copies;
   }

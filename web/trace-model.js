@@ -227,7 +227,7 @@ class StoreTrace {
   }
 }
 
-class TraceModel {
+export class TraceModel {
   constructor(facts) {
     if (facts.version !== 3) throw new Error(`the engine wrote trace version ${facts.version}; this page reads version 3`);
     this.facts = facts;

@@ -1,6 +1,6 @@
 // The command table: every command of the explorer's language, once. Parsing,
 // `help`, the nearest-command suggestion and the page's list of commands all
-// come from it, and a test holds the README's table to it.
+// come from it, and a test holds docs/explorer.md's table to it.
 //
 // Internal to the interpreter (explore/interpreter.cpp): nothing outside
 // explore/ includes it.

@@ -5,7 +5,7 @@ namespace {
 
 std::string str(std::uint64_t n) { return std::to_string(n); }
 
-// The position's arithmetic, as the README tells it, ending in the block
+// The position's arithmetic, as docs/explorer.md tells it, ending in the block
 // and slot the engine found.
 std::string explain_position(const StepFacts& f) {
   const std::uint32_t pos = f.op.pos;

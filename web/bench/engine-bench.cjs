@@ -1,4 +1,4 @@
-// Times the page's engine (explore_run) in node on three scripts: the
+// Times the page's engine (explore_stream, as the page's worker calls it) in node on three scripts: the
 // demonstration, 20 000 pushes, and 6 000 refused lines; the fastest of seven
 // runs each. A benchmark, not a test: it prints numbers. Used to compare two
 // builds of the engine side by side.
@@ -8,14 +8,16 @@ const path = require('node:path');
 
 const createExplorer = require(path.resolve(process.argv[2] || 'build/web/web/engine.js'));
 (async () => {
-  const engine = await createExplorer();
+  let handed = 0;  // the trace's characters, which the page would receive
+  const engine = await createExplorer({ onSteps: (text) => { handed += text.length; } });
   const call = (script) => {
     const bytes = new TextEncoder().encode(script);
     const at = engine._malloc(bytes.length + 1);
     engine.HEAPU8.set(bytes, at);
-    const out = engine.ccall('explore_run', 'string', ['number', 'number', 'string'], [at, bytes.length, 'both']);
+    handed = 0;
+    engine.ccall('explore_stream', 'string', ['number', 'number', 'string'], [at, bytes.length, 'both']);
     engine._free(at);
-    return out.length;
+    return handed;
   };
   const scripts = {
     demo: 'demo\n',

@@ -1,5 +1,5 @@
-// The committed page's own engine, run in node: the text inlined in
-// docs/explorer/index.html (the engine is built for web, worker and node).
+// The page's own engine, run in node: the text inlined in the page under
+// test (the engine is built for web, worker and node).
 // This is how the tests get the raw trace the page's worker receives, with
 // nothing in the shipped page made for them. Also: what the native program
 // writes, the reference for both.
@@ -57,9 +57,12 @@ export async function pageStream(script) {
   return { text: streamed, refusal: result };
 }
 
-// The whole trace from the page's engine, as deque-explore --json writes it.
+// The whole trace from the page's engine, as deque-explore --json writes it:
+// the streamed header and steps, put in one document.
 export async function pageJson(script) {
-  return (await call('explore_run', script)).result;
+  const { text } = await pageStream(script);
+  const [header, ...steps] = text.trimEnd().split('\n');
+  return `${header.slice(0, -1)},"steps":[\n${steps.join(',\n')}\n]}\n`;
 }
 
 // What the native program writes for `deque-explore --json`.

@@ -2,16 +2,12 @@
 // own engine writes: every store's state rebuilt from events alone equals
 // the engine's checkpoints, a state reached by any path (forward, back, a
 // jump) equals the one reached step by step, and the running totals and
-// sentences are the trace's. Run by CTest (web.browser) with the browser
-// tests.
+// sentences are the trace's. Run by CTest (web.trace-model) with the
+// browser tests.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { runInNewContext } from 'node:vm';
+import { TraceModel } from '../trace-model.js';
 import { nativeTrace, pageStream } from './page-engine.mjs';
-
-const source = readFileSync(new URL('../trace-model.js', import.meta.url), 'utf8');
-const { TraceModel } = runInNewContext(`'use strict';\n${source}\n({ TraceModel })`);
 
 // A seeded script of every kind of step, refusals included, kept short of
 // long deques so that the engine writes checkpoints often (it writes one
@@ -47,8 +43,7 @@ async function streamed(script) {
   return { facts, steps };
 }
 
-// A state as a checkpoint writes it (as plain data: the model's objects
-// come from another realm).
+// A state as a checkpoint writes it, as plain data.
 function asCheckpoint(state) {
   return JSON.parse(JSON.stringify({
     counters: state.counters,
@@ -156,8 +151,8 @@ describe('the trace model', () => {
       const last = stages.length - 1;
       stageOf.push(last >= 0 && stages[last].line === step.line ? last : -1);
     });
-    assert.deepEqual(JSON.parse(JSON.stringify(model.marked)), expected);
-    assert.deepEqual(JSON.parse(JSON.stringify(model.stages)), stages);
+    assert.deepEqual(model.marked, expected);
+    assert.deepEqual(model.stages, stages);
     assert.equal(stages.length, 18, 'two runs of the demonstration\'s nine stages');
     for (const kind of Object.keys(expected)) {
       assert.ok(expected[kind].length > 3, kind);

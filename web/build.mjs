@@ -1,0 +1,135 @@
+// Builds the self-contained page from web/: web/index.html with each
+// "/*@embed NAME*/" marker replaced by the file NAME (the CSS, the worker's
+// script, and the engine from the engine folder, web/engine/ unless told),
+// and "/*@bundle explorer.js*/" by web/explorer.js and every module it
+// imports, bundled by esbuild into one script that leaves nothing on window.
+// The scripts lose their comments and layout, which are for readers of web/
+// and would cost the page tens of KB (its names are kept, for a stack trace
+// to read). The same sources give the same bytes wherever it is built.
+//
+// Usage: node web/build.mjs [--engine DIR] [--out FILE | --check FILE]
+//   --out FILE    where the page goes (docs/explorer/index.html unless told)
+//   --check FILE  builds the page and compares it with FILE: the first
+//                 difference and the command that mends it, exit status 1
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const web = path.dirname(fileURLToPath(import.meta.url));
+const root = path.dirname(web);
+// The page opens from a file, offline, with everything in it; past this it
+// would be slow to open on a phone.
+const MAX_BYTES = 500_000;
+
+let esbuild;
+try {
+  esbuild = await import('esbuild');
+} catch {
+  console.error('web/build.mjs: esbuild is missing: install it with script/bootstrap test (npm ci)');
+  process.exit(1);
+}
+
+function options(argv) {
+  const given = { engine: path.join(web, 'engine'), out: path.join(root, 'docs/explorer/index.html'), check: null };
+  for (let i = 0; i < argv.length; i += 2) {
+    const key = argv[i].replace(/^--/, '');
+    if (!(key in given) || argv[i + 1] === undefined) {
+      console.error('usage: node web/build.mjs [--engine DIR] [--out FILE | --check FILE]');
+      process.exit(2);
+    }
+    given[key] = path.resolve(argv[i + 1]);
+  }
+  return given;
+}
+
+// The page's own modules, as one script. The limits module is read from
+// the engine folder given, under its usual name, so that the bundle names
+// the same files wherever the engine came from.
+async function bundle(engine) {
+  const limits = path.join(engine, 'page-limits.js');
+  const result = await esbuild.build({
+    entryPoints: [path.join(web, 'explorer.js')],
+    absWorkingDir: web,
+    bundle: true,
+    format: 'iife',
+    banner: { js: "'use strict';" },
+    charset: 'utf8',
+    legalComments: 'none',
+    minifyWhitespace: true,
+    write: false,
+    logLevel: 'silent',
+    plugins: [{
+      name: 'engine-folder',
+      setup(build) {
+        build.onLoad({ filter: /[\\/]engine[\\/]page-limits\.js$/ }, () => ({ contents: readFileSync(limits, 'utf8'), loader: 'js' }));
+      },
+    }],
+  });
+  return result.outputFiles[0].text;
+}
+
+// The worker's script, a classic script, without its comments and layout.
+async function workerScript() {
+  const source = readFileSync(path.join(web, 'engine-worker.js'), 'utf8');
+  return (await esbuild.transform(source, { charset: 'utf8', legalComments: 'none', minifyWhitespace: true })).code;
+}
+
+export async function buildPage(engine = path.join(web, 'engine')) {
+  const parts = {
+    'explorer.css': () => readFileSync(path.join(web, 'explorer.css'), 'utf8'),
+    'engine.js': () => readFileSync(path.join(engine, 'engine.js'), 'utf8'),
+    'engine-worker.js': workerScript,
+    'explorer.js': () => bundle(engine),
+  };
+  let page = readFileSync(path.join(web, 'index.html'), 'utf8');
+  const markers = [...page.matchAll(/\/\*@(embed|bundle) ([A-Za-z0-9_.-]+)\*\//g)];
+  for (const [marker, , name] of markers) {
+    if (!parts[name]) throw new Error(`web/index.html: no part is called ${name}`);
+    const content = await parts[name]();
+    // A script may not hold its own closing tag.
+    if (/<\/script/i.test(content)) throw new Error(`${name} contains </script and cannot be inlined`);
+    page = page.replace(marker, () => content);
+  }
+  const bytes = Buffer.byteLength(page);
+  if (bytes > MAX_BYTES) throw new Error(`the page is ${bytes} bytes, more than its ${MAX_BYTES}`);
+  return page;
+}
+
+// Where two texts first differ: the line, its offset, and a few lines of
+// each around it, cut short, rather than the whole of either.
+export function firstDifference(actual, expected, names = ['actual', 'expected']) {
+  if (actual === expected) return '';
+  let at = 0;
+  while (at < actual.length && at < expected.length && actual[at] === expected[at]) at++;
+  const line = actual.slice(0, at).split('\n').length;
+  const around = (text) => text.split('\n').slice(Math.max(0, line - 3), line + 2)
+    .map((l, i) => `  ${Math.max(1, line - 2) + i}: ${l.length > 160 ? `${l.slice(0, 160)}\u2026` : l}`).join('\n');
+  return `first difference at line ${line}, offset ${at} ` +
+    `(${actual.length} and ${expected.length} characters)\n` +
+    `${names[0]}:\n${around(actual)}\n${names[1]}:\n${around(expected)}`;
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const given = options(process.argv.slice(2));
+  let page;
+  try {
+    page = await buildPage(given.engine);
+  } catch (error) {
+    console.error(`web/build.mjs: ${error.message}`);
+    process.exit(1);
+  }
+  if (given.check) {
+    let committed = '';
+    try { committed = readFileSync(given.check, 'utf8'); } catch { /* missing: differs from any page */ }
+    const difference = firstDifference(page, committed, ['built', 'committed']);
+    if (difference) {
+      console.error(`${path.relative(root, given.check)} is not the page web/ builds: ${difference}`);
+      console.error('run: tools/update-goldens page');
+      process.exit(1);
+    }
+    console.log(`${path.relative(root, given.check)} is the page web/ builds (${Buffer.byteLength(page)} bytes)`);
+  } else {
+    mkdirSync(path.dirname(given.out), { recursive: true });
+    writeFileSync(given.out, page);
+  }
+}

@@ -1,0 +1,17 @@
+// The page's small DOM and number helpers, shared by every part that draws.
+
+// Assigns only what differs, so that the browser re-lays out only that.
+export const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
+
+export function el(tag, attrs = {}, text = '') {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);
+  if (text !== '') node.textContent = text;
+  return node;
+}
+
+// 12 345 with a thin space, as the page writes every large number
+// (toLocaleString does the same at many times the cost).
+export function count(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u2009'); }
+
+export const plural = (n, one, many) => `${count(n)} ${n === 1 ? one : many}`;

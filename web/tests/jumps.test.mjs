@@ -1,0 +1,174 @@
+// The explorer page in a real browser, the jumps, the position arithmetic, the legend: the page CTest builds
+// from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
+// file as its own test, labelled browser.
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, open } from './browser.mjs';
+import { assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { nativeTrace } from './page-engine.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+// Each page opens in its own context; none outlives its test.
+afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+
+describe('the jumps, the position arithmetic, the legend', () => {
+  const focused = (page) => page.evaluate(() => {
+    const { activeElement: e } = document;
+    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
+  });
+
+  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
+
+  const jump = (kind, dir) => `button[data-jump="${kind}"][data-dir="${dir}"]`;
+
+  const hasEvent = (step, kinds, name = null) => Object.entries(step.stores)
+    .some(([store, record]) => (name === null || store === name) && (record.events ?? []).some(([kind]) => kinds.includes(kind)));
+
+  test('a stage, and the next and previous block-discarded or rotating step, are where the records say, by keyboard', async () => {
+    const ops = nativeSteps('demo\n');
+    const { page, seen } = await open(browser, '#step=0');
+    const stages = ops.flatMap((s, i) => (s.stage === undefined ? [] : [[s.stage, i + 1]]));
+    assert.equal(stages.length, 9);
+    assert.deepEqual(await page.locator('#stage-jump option').allTextContents(),
+      ['outside the stages', ...stages.map(([name, n]) => `${name} (from step ${n})`)]);
+    for (const [name, n] of [stages[6], stages[1], stages[8]]) {
+      await page.selectOption('#stage-jump', { label: `${name} (from step ${n})` });
+      assert.match(await where(page), new RegExp(`^Step ${n} of`), name);
+    }
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.locator('#stage-jump').inputValue(), '8', 'the list follows the stage shown');
+    // Each kind, from the step after the first in the trace: forward with
+    // Enter on the focused button to its last, back with Space to its first.
+    const kinds = [['discarded', (s) => hasEvent(s, ['discarded'])], ['rotated', (s) => hasEvent(s, ['out', 'back'], 'queue')],
+      ['added', (s) => hasEvent(s, ['added'])]];
+    for (const [kind, is] of kinds) {
+      const expected = ops.flatMap((s, i) => (is(s) ? [i + 1] : []));
+      assert.ok(expected.length >= 3, kind);
+      await page.locator('#seek').fill('0');
+      await page.focus(jump(kind, 'next'));
+      for (const n of expected) {
+        await page.keyboard.press('Enter');
+        assert.match(await where(page), new RegExp(`^Step ${n} of`), `next ${kind}`);
+      }
+      assert.ok(await page.locator(jump(kind, 'next')).isDisabled(), `no ${kind} after the last`);
+      assert.match(await text(page, jump(kind, 'next')), /none after this step/);
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.dir), 'back', 'focus went the other way');
+      for (const n of expected.slice(0, -1).reverse()) {
+        await page.keyboard.press(' ');
+        assert.match(await where(page), new RegExp(`^Step ${n} of`), `previous ${kind}`);
+      }
+      assert.ok(await page.locator(jump(kind, 'back')).isDisabled());
+      assert.match(await text(page, jump(kind, 'back')), /none before this step/);
+    }
+    // Predict mode asks whether the next step adds or discards a block:
+    // the jumps, which would tell, are put away until it ends.
+    await page.click('#predict-mode');
+    assert.ok(await page.locator('.jumps').isHidden(), 'no jumps in predict mode');
+    await page.click('#predict-mode');
+    assert.ok(await page.locator('.jumps').isVisible());
+    assertStayedHome(seen);
+  });
+
+  test('a run with no stages and no rotation says so on its jumps', async () => {
+    const { page, seen } = await open(browser, own('push_back 1..3\nfront\n', 2));
+    assert.ok(await page.locator('#stage-jump').isDisabled());
+    assert.equal(await page.locator('#stage-jump option').allTextContents().then((t) => t.join()), 'no stages in this run');
+    for (const dir of ['back', 'next']) {
+      assert.ok(await page.locator(jump('rotated', dir)).isDisabled());
+      assert.ok(await page.locator(jump('discarded', dir)).isDisabled());
+    }
+    assert.equal(await text(page, '[data-jump="rotated"] .jump-count'), '(none)');
+    assert.ok(await page.locator(jump('added', 'back')).isEnabled(), 'step 1 added the block');
+    assertStayedHome(seen);
+  });
+
+  test('the position arithmetic names the slot reached, and how each store reached its block, at both widths', async () => {
+    // [script, step, position]: reads and writes in and beyond block 0,
+    // and the pushes' writes at either end.
+    const cases = [['push_back 0..49\nget 35\n', 51, 35], ['push_back 0..49\nget 3\n', 51, 3],
+      ['push_back 0..109\nset 95 7\n', 111, 95], ['push_back 0..29\npush_front 5\n', 31, 0], ['push_back 0..29\n', 30, 29]];
+    for (const [script, n, position] of cases) {
+      const step = nativeSteps(script)[n - 1];
+      for (const width of [1280, 390]) {
+        const { page, seen } = await open(browser, own(script, n), { width, height: 844 });
+        for (const store of ['list', 'queue', 'ring']) {
+          const panel = `[data-store="${store}"]`;
+          if (width < 700) await page.locator(`#store-tabs [data-tab="${store}"]`).click();
+          const reached = page.locator(`${panel} [data-reached]`);
+          assert.equal(await reached.count(), 1, `${script} ${store}`);
+          const slot = Number(await reached.getAttribute('data-slot'));
+          const block = Number(await reached.evaluate((cell) => cell.closest('[data-block]').dataset.block));
+          const head = step.counters[store].head_pos;
+          const row = block * 10 + slot;
+          assert.equal(row, position + head, `${script} ${store}: the picture's slot is the operation's position`);
+          const caption = await text(page, `${panel} [data-arithmetic]`);
+          assert.ok(caption.startsWith(`position ${position} \u2192 row slot ${position} + head_pos ${head} = ${row} \u2192 ` +
+            `block ${row} / 10 = ${block}, slot ${row} % 10 = ${slot}; `), `${store}: ${caption}`);
+          // Marked alike: the slot's number above it, and its block's label.
+          assert.deepEqual(await page.locator(`${panel} [data-block="${block}"] .slot-numbers .aimed`).allTextContents(), [String(slot)]);
+          assert.equal(await page.locator(`${panel} .slot-numbers .aimed`).count(), 1);
+          const { cost } = step.stores[store];
+          if (store === 'list' && cost?.blocks_walked) assert.match(caption, new RegExp(`walks ${cost.blocks_walked} links? to reach block ${block}`));
+          if (store === 'list' && !cost?.blocks_walked) assert.match(caption, /reached directly, no link walked/);
+          if (store === 'queue' && cost?.block_copies) assert.match(caption, new RegExp(`: ${cost.block_copies} block copies`));
+          if (store === 'ring') {
+            const pointer = await page.locator(`${panel} [data-reached-pointer]`).getAttribute('data-ptr-slot');
+            assert.match(caption, new RegExp(`block ${block}'s pointer at slot .* = ${pointer} `));
+          }
+          const fits = await page.locator(`${panel} [data-arithmetic]`).evaluate((p) => p.scrollWidth <= p.clientWidth &&
+            p.getBoundingClientRect().right <= p.closest('[data-store]').getBoundingClientRect().right);
+          assert.ok(fits, `${store} at ${width}px: the arithmetic fits its panel`);
+        }
+        const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+        assert.ok(overflow <= 0, `${width}px: the page is ${overflow}px too wide`);
+        assertStayedHome(seen);
+        await page.close();
+      }
+    }
+  });
+
+  test("the legend's marks look as the panels' do, its glossary covers the trace's counters and costs, and axe finds nothing", async () => {
+    // Step 27 reads beyond block 0 (a walk, a rotation, a pointer used);
+    // step 33 discards the last block (a ghost).
+    const script = 'push_back 0..25\nget 15\npop_back 6\n';
+    const { facts } = nativeTrace(script);
+    const { page, seen } = await open(browser, own(script, 27));
+    await page.locator('#motion').uncheck();  // computed styles at rest
+    await page.locator('#legend summary').click();
+    const terms = await page.locator('#legend [data-term]').evaluateAll((dts) => dts.map((dt) => dt.dataset.term));
+    for (const name of [...facts.counters, ...facts.costs, 'row slot']) assert.ok(terms.includes(name), `the glossary explains ${name}`);
+    const look = (selector) => page.locator(selector).first().evaluate((node) => {
+      const style = getComputedStyle(node);
+      return ['backgroundColor', 'color', 'boxShadow', 'textDecorationLine', 'borderTopStyle', 'borderTopColor', 'borderTopWidth', 'fontWeight']
+        .map((property) => `${property}: ${style[property]}`);
+    });
+    // [step, the mark in a panel, the same mark in the legend]
+    const marks = [[27, '[data-store="list"] .slot.read[data-reached]', '#legend .slot.read[data-reached]'],
+      [27, '[data-store="list"] .link[data-walked]', '#legend .link.walked'],
+      [27, '[data-store="list"] .link:not([data-walked])', '#legend .link:not(.walked)'],
+      [27, '[data-store="queue"] .chip', '#legend .chip'],
+      [27, '[data-store="ring"] .ptr[data-start]', '#legend .ptr[data-start]'],
+      [27, '[data-store="ring"] .ptr[data-reached-pointer]', '#legend .ptr[data-reached-pointer]'],
+      [27, '[data-store="ring"] .ptr.free', '#legend .ptr.free'],
+      [27, '[data-store="list"] .slot-numbers .aimed', '#legend .slot-numbers .aimed'],
+      [27, '[data-store="list"] .marker:text("\u25b2head")', '#legend .marker:text("\u25b2head")'],
+      [28, '[data-store="list"] .slot.free.changed', '#legend .slot.free.changed'],
+      [28, '[data-store="list"] [data-removed]', '#legend .leaving'],
+      [28, '[data-store="list"] .counter.changed [data-counter]', '#legend .counter.changed [data-counter]'],
+      [33, '[data-store="list"] [data-ghost] .slot.gone', '#legend .ghost .slot.gone'],
+      [33, '[data-store="list"] [data-ghost] .slots', '#legend .ghost .slots']];
+    for (const [n, inPanel, inLegend] of marks) {
+      await page.locator('#seek').fill(String(n));
+      assert.deepEqual(await look(inLegend), await look(inPanel), inLegend);
+    }
+    for (const [hash, width] of [[own(script, 0), 1280], ['#step=49', 390]]) {
+      const opened = await open(browser, hash, { width, height: 844 });
+      await opened.page.locator('#legend summary').click();
+      assert.deepEqual(await axeFinds(opened.page), [], `${hash.slice(0, 30)} at ${width}px, the legend open`);
+      assertStayedHome(opened.seen);
+    }
+    assertStayedHome(seen);
+  });
+});

@@ -1,0 +1,185 @@
+// The explorer page in a real browser, the address, the history and the keys: the page CTest builds
+// from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
+// file as its own test, labelled browser.
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { PAGE_URL, launch, open } from './browser.mjs';
+import { assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { nativeTrace } from './page-engine.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+// Each page opens in its own context; none outlives its test.
+afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+
+describe('the address, the history and the keys', () => {
+  const focused = (page) => page.evaluate(() => {
+    const { activeElement: e } = document;
+    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
+  });
+
+  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
+
+  test("#step=36 shows the initial fill in a panel for each of the trace's stores", async () => {
+    const { page, seen } = await open(browser, '#step=36');
+    const { facts } = nativeTrace('demo\n');
+    assert.deepEqual(await page.locator('[data-store]').evaluateAll((panels) => panels.map((p) => p.dataset.store)),
+      facts.stores.map((store) => store.name));
+    for (const { name: store, container } of facts.stores) {
+      const panel = `[data-store="${store}"]`;
+      assert.equal(await text(page, `${panel} .container`), container);
+      assert.equal(await page.locator(`${panel} [data-block]`).count(), 5, store);
+      assert.equal(await text(page, `${panel} [data-counter="len"]`), '36');
+      assert.equal(await text(page, `${panel} [data-counter="num_blocks"]`), '5');
+      assert.equal(await text(page, `${panel} [data-counter="head_pos"]`), '5');
+      assert.equal(await text(page, `${panel} [data-counter="tail_pos"]`), '0');
+    }
+    assertStayedHome(seen);
+  });
+
+  test("every store's running costs match the step records, after seeks both ways", async () => {
+    const { facts } = nativeTrace('demo\n');
+    const ops = nativeSteps('demo\n');
+    const { page, seen } = await open(browser);
+    const seek = page.locator('#seek');
+    assert.equal(await seek.getAttribute('max'), String(ops.length));
+    for (const n of [0, 36, 37, 49, 100, ops.length, 40]) {
+      await seek.fill(String(n));
+      assert.match(await where(page), new RegExp(`^Step ${n} of`));
+      for (const { name: store } of facts.stores) {
+        for (const cost of facts.costs) {
+          const sum = ops.slice(0, n).reduce((total, s) => total + (s.stores[store].cost?.[cost] ?? 0), 0);
+          assert.equal(await text(page, `[data-store="${store}"] [data-total="${cost}"]`), String(sum), `${store} ${cost} at ${n}`);
+        }
+      }
+    }
+    assertStayedHome(seen);
+  });
+
+  test('the keys and the deep link land on the right step', async () => {
+    const { page, seen } = await open(browser, '#step=40');
+    assert.match(await where(page), /^Step 40 of 155: get 0 \(line 1: demo\)$/);
+    await page.keyboard.press('ArrowRight');
+    assert.match(await where(page), /^Step 41 /);
+    await page.waitForURL(/#step=41$/);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    assert.match(await where(page), /^Step 39 /);
+    await page.keyboard.press('End');
+    assert.match(await where(page), /^Step 155 of 155/);
+    await page.keyboard.press('ArrowRight');  // stays at the end
+    assert.match(await where(page), /^Step 155 /);
+    await page.keyboard.press('Home');
+    assert.match(await where(page), /^Step 0 of 155/);
+    assert.equal(await text(page, '[data-store="list"] [data-counter="tail_pos"]'), '9');
+    await page.keyboard.press(' ');
+    await until(page, () => document.querySelector('#seek').value !== '0');
+    await page.keyboard.press(' ');
+    const paused = await page.locator('#seek').inputValue();
+    await page.waitForTimeout(700);
+    assert.equal(await page.locator('#seek').inputValue(), paused, 'Space pauses');
+    await page.waitForURL(new RegExp(`#step=${paused}$`));
+    assertStayedHome(seen);
+  });
+
+  test('Space and Enter go to the focused control; the page keys work beside it', async () => {
+    const { page, seen } = await open(browser, '#step=5');
+    await page.fill('#editor', 'push_back 1..3\n');
+    await page.focus('#run');
+    await page.keyboard.press(' ');  // runs the script, does not play
+    await until(page, () => document.querySelector('#seek').max === '3' && document.body.dataset.running === undefined);
+    assert.match(await where(page), /^Step 0 of 3/);
+    await page.focus('#forward');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press(' ');
+    assert.match(await where(page), /^Step 2 of 3/, 'Enter and Space press "next"');
+    await page.keyboard.press('ArrowRight');  // a stepping button passes the arrows on
+    assert.match(await where(page), /^Step 3 of 3/);
+    assert.equal(await page.locator('#seek').getAttribute('aria-valuetext'), 'step 3 of 3: push_back 3');
+    assert.equal(await page.locator('#listing li[aria-current="step"]').getAttribute('data-line'), '1');
+    await page.focus('.script-editor summary');
+    await page.keyboard.press(' ');
+    assert.equal(await page.locator('.script-editor details').getAttribute('open'), '', 'Space opens the commands');
+    assertStayedHome(seen);
+  });
+
+  test('a step number in a link reads as a number: leading zeros, and past the end is the end', async () => {
+    const { page, seen } = await open(browser);
+    for (const [step, shown] of [['00000000007', 7], ['1000000000', 155], ['99999999999999999999999', 155], ['12abc', 0], ['1e3', 0]]) {
+      await page.evaluate((hash) => { location.hash = hash; }, `#step=${step}`);
+      await until(page, (n) => document.querySelector('#where').textContent.startsWith(`Step ${n} `), shown);
+    }
+    assertStayedHome(seen);
+  });
+
+  test('while the steps arrive, the address keeps the step the link asked for', async () => {
+    const page = await browser.newPage();
+    await page.goto(PAGE_URL + '#' + new URLSearchParams({ script: 'push_back 1..100000\n', step: '90000' }));
+    const steps = await page.evaluate(() => new Promise((resolve) => {
+      const seen = new Set();
+      const poll = setInterval(() => {
+        seen.add(new URLSearchParams(location.hash.slice(1)).get('step'));
+        if (document.body.dataset.ready && document.querySelector('#where').textContent.startsWith('Step 90000 ')) {
+          clearInterval(poll);
+          setTimeout(() => { seen.add(new URLSearchParams(location.hash.slice(1)).get('step')); resolve([...seen]); }, 300);
+        }
+      }, 10);
+    }));
+    assert.deepEqual(steps, ['90000']);
+  });
+
+  test('after a cancelled run, a link to the same script runs it afresh and lands on its step', async () => {
+    const script = 'push_back 1..100000\n';
+    const { page, seen } = await open(browser);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '0' }));
+    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
+    await page.locator('#cancel').click();
+    assert.match(await text(page, '#status-text'), /^Cancelled after/);
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '99000' }));
+    await until(page, () => document.body.dataset.running === undefined &&
+      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'));
+    await page.waitForURL(/step=99000$/);
+    assertStayedHome(seen);
+  });
+
+  test('a link followed while the address bar catches up still lands on its step', async () => {
+    const { page, seen } = await open(browser, '#step=10');
+    await page.keyboard.press('ArrowRight');  // the address follows in 150 ms
+    // The hash changes now; its hashchange arrives only after the address
+    // would have been brought up to step 11.
+    await page.evaluate(() => {
+      history.pushState(null, '', '#step=100');
+      setTimeout(() => window.dispatchEvent(new HashChangeEvent('hashchange')), 400);
+    });
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 100 '));
+    await page.waitForURL(/#step=100$/);
+    assertStayedHome(seen);
+  });
+
+  test('Back and Forward move between runs, each with its script and step; the demonstration keeps the own script', async () => {
+    const { page, seen } = await open(browser, '#step=20');
+    const script = 'push_back 1..5\n';
+    await page.fill('#editor', script);
+    await page.click('#run');
+    await until(page, () => document.body.dataset.ready && document.querySelector('#seek').max === '5');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForURL(/script=.*step=2$/);
+    await page.goBack();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 20 of 155'));
+    await page.goForward();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
+    assert.equal(await page.locator('#editor').inputValue(), script);
+    await page.click('#demo');
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of 155'));
+    assert.equal(await page.locator('#editor').inputValue(), script, 'the demonstration keeps the own script');
+    await page.fill('#editor', 'push_back 7\n# typed, not run\n');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.locator('#editor').inputValue(), 'push_back 7\n# typed, not run\n', 'a reload keeps what was typed');
+    await page.goBack();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
+    assertStayedHome(seen);
+  });
+});

@@ -1,0 +1,215 @@
+// The explorer page in a real browser, the mechanics drawn from the records: the page CTest builds
+// from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
+// file as its own test, labelled browser.
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, open } from './browser.mjs';
+import { assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
+import { nativeTrace } from './page-engine.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+// Each page opens in its own context; none outlives its test.
+afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+
+describe('the mechanics drawn from the records', () => {
+  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
+
+  const sumCosts = (facts, record) => facts.costs.reduce((sum, kind) => sum + (record.cost?.[kind] ?? 0), 0);
+
+  // Up to twelve blocks are drawn whole; beyond, the first three, the last
+  // three and any block the step reached, with the rest counted.
+  test('a long deque is drawn as its ends, the blocks the step reached and gaps', async () => {
+    const cases = [
+      ['push_back 0..119\n', 12, []],
+      ['push_back 0..129\nget 45\n', 7, ['\u2026 1 full block \u2026', '\u2026 5 full blocks \u2026']],
+      ['push_back 0..129\nset 80 1\n', 7, ['\u2026 5 full blocks \u2026', '\u2026 1 full block \u2026']],
+      ['push_back 0..9999\n', 6, ['\u2026 994 full blocks \u2026']],
+    ];
+    const { facts } = nativeTrace('size\n');
+    for (const [script, drawn, gaps] of cases) {
+      const { page, seen } = await open(browser, '#' + new URLSearchParams({ script, step: '100000' }));
+      for (const { name: store } of facts.stores) {
+        const panel = `[data-store="${store}"]`;
+        assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
+        assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), gaps, `${script} on ${store}`);
+      }
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('a read walks the links it lit, and the queue rotates 2 x num_blocks copies', async () => {
+    // [script, step, every link walked is drawn]: reads beyond the first
+    // block, and one so long that the trace tallies most of its moves.
+    const cases = [['push_back 0..49\nget 35\n', 51, true], ['push_back 0..49\nget 12\n', 51, true],
+      ['push_back 0..109\nset 95 7\n', 111, true], ['push_back 0..1999\nget 1500\n', 2001, false]];
+    for (const [script, n, whole] of cases) {
+      const steps = nativeSteps(script);
+      const { list, queue } = steps[n - 1].stores;
+      const { page, seen } = await open(browser, own(script, n));
+      const walked = list.cost.blocks_walked;
+      assert.ok(walked > 0, script);
+      assert.equal(await text(page, '[data-store="list"] [data-walk-count]'), String(walked), script);
+      if (whole) {
+        assert.equal(await page.locator('[data-store="list"] [data-link][data-walked]').count(), walked, script);
+        const links = await page.locator('[data-store="list"] [data-link]').count();
+        assert.equal(links, steps[n - 1].counters.list.num_blocks - 1, `${script}: a link between each two blocks`);
+      }
+      const blocks = steps[n - 1].counters.queue.num_blocks;
+      assert.equal(queue.cost.block_copies, 2 * blocks);
+      assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(2 * blocks), script);
+      assert.equal(await page.locator('[data-store="list"] [data-reached]').count(), 1, `${script}: the slot reached`);
+      const [, , slot, value] = list.events.find(([kind]) => kind === 'read' || kind === 'written');
+      assert.equal(await page.locator(`[data-store="list"] [data-reached][data-slot="${slot}"]`).textContent(), String(value));
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  // A long rotation lists its first moves and tallies the rest: each row
+  // counts both, and the rows add up to the step's block copies.
+  test("a rotation's rows count its tallied moves: out and back add up to its copies", async () => {
+    const cases = [['push_back 0..999\nget 500\n', 1001, true], ['demo\n', 37, false]];
+    for (const [script, n, own] of cases) {
+      const queue = nativeSteps(script)[n - 1].stores.queue;
+      const moves = { out: 0, back: 0 };
+      for (const [kind, way, many] of queue.events) {
+        if (kind in moves) moves[kind] += 1;
+        else if (kind === 'tally' && way in moves) moves[way] += many;
+      }
+      assert.ok(queue.events.some(([kind]) => kind === 'tally'), `${script}: some moves are tallied`);
+      assert.equal(moves.out + moves.back, queue.cost.block_copies);
+      const { page, seen } = await open(browser, own ? `#${new URLSearchParams({ script, step: String(n) })}` : `#step=${n}`);
+      const rows = page.locator('[data-store="queue"] .rotation .chips');
+      const drawn = await rows.evaluateAll((all) => all.map((row) => ({
+        moves: Number(row.dataset.moves),
+        shown: row.querySelectorAll('.chip:not(.more)').length + Number((row.querySelector('.more')?.textContent ?? '0').replace(/\D/g, '')),
+      })));
+      assert.deepEqual(drawn, [{ moves: moves.out, shown: moves.out }, { moves: moves.back, shown: moves.back }], script);
+      assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(queue.cost.block_copies));
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('a popped value is shown leaving, a discarded block leaves a ghost, renumbering is said', async () => {
+    const script = 'push_back 0..25\npop_back\npop_back 6\npop_front 12\n';
+    const steps = nativeSteps(script);
+    const { facts } = nativeTrace(script);
+    const { page, seen } = await open(browser, own(script, 0));
+    const seek = page.locator('#seek');
+    let ghosts = 0;
+    let renumbered = 0;
+    for (let n = 26; n <= steps.length; n++) {
+      await seek.fill(String(n));
+      for (const { name } of facts.stores) {
+        const panel = `[data-store="${name}"]`;
+        const events = steps[n - 1].stores[name].events ?? [];
+        assert.deepEqual(await page.locator(`${panel} [data-removed]`).allTextContents(),
+          events.filter(([kind]) => kind === 'removed').map(([, , , value]) => String(value)), `${name} at ${n}`);
+        const discarded = events.filter(([kind]) => kind === 'discarded').length;
+        assert.equal(await page.locator(`${panel} [data-ghost]`).count(), discarded, `${name} at ${n}`);
+        ghosts += discarded;
+        const shift = events.some(([kind]) => kind === 'renumbered');
+        assert.equal(await page.locator(`${panel} .renumbered`).isVisible(), shift, `${name} at ${n}`);
+        renumbered += shift;
+      }
+    }
+    assert.ok(ghosts >= 6 && renumbered >= 3, 'the script discards at both ends');
+    assertStayedHome(seen);
+  });
+
+  test('INT_MIN and INT_MAX fit their slots at desktop and phone widths', async () => {
+    const script = 'push_back -2147483648\npush_back 2147483647\npush_back -2147483648..-2147483641\npush_front -1000000\n';
+    for (const [width, height] of [[1280, 800], [390, 844]]) {
+      const { page, seen } = await open(browser, own(script, 11), { width, height });
+      for (const tab of await page.locator('#store-tabs button').all()) {
+        if (width < 700) await tab.click();
+        const store = await tab.getAttribute('data-tab');
+        const bad = await page.locator(`[data-store="${store}"] [data-block] .slot`).evaluateAll((slots) => slots.flatMap((slot) => {
+          const box = slot.getBoundingClientRect();
+          const row = slot.parentElement.getBoundingClientRect();
+          const panel = slot.closest('[data-store]').getBoundingClientRect();
+          const fits = slot.scrollWidth <= slot.clientWidth && box.left >= row.left - 0.5 && box.right <= row.right + 0.5 &&
+            row.right <= panel.right + 0.5 && box.width > 0;
+          return fits ? [] : [slot.textContent];
+        }));
+        assert.deepEqual(bad, [], `${store} at ${width}px`);
+        assert.equal(await page.locator(`[data-store="${store}"] [data-block="1"] [data-slot="0"]`).textContent(), '-2147483648');
+      }
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen at ${width}px`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('the ring draws its pointer array: capacity slots, start and end marked, a growth counted', async () => {
+    const script = 'push_back 0..49\npush_front 1..25\n';
+    const { facts, steps } = nativeTrace(script);
+    const ran = steps.filter((s) => s.error === undefined);
+    const { page, seen } = await open(browser, own(script, 0));
+    let layout = { ...facts.stores.find((s) => s.name === 'ring').layout };
+    let blocks = 0;
+    let grown = 0;
+    for (let n = 1; n <= ran.length; n++) {
+      const record = ran[n - 1].stores.ring;
+      layout = { ...layout, ...record.layout };
+      blocks = record.counters?.num_blocks ?? blocks;
+      const growth = record.events?.find(([kind]) => kind === 'grown');
+      if (!growth && n % 7 !== 0 && n !== ran.length) continue;
+      await page.locator('#seek').fill(String(n));
+      const ring = '[data-store="ring"]';
+      assert.equal(await page.locator(`${ring} [data-ptr-slot]`).count(), layout.capacity, `step ${n}`);
+      assert.equal(await page.locator(`${ring} [data-ptr-slot][data-start]`).getAttribute('data-ptr-slot'), String(layout.start));
+      // The end is the last block's pointer, start + num_blocks - 1 round the ring.
+      const ends = await page.locator(`${ring} [data-ptr-slot][data-end]`).evaluateAll((cells) => cells.map((c) => c.dataset.ptrSlot));
+      assert.deepEqual(ends, [String((layout.start + blocks - 1) % layout.capacity)], `step ${n}`);
+      assert.equal(await page.locator(`${ring} [data-ptr-slot].used`).count(), blocks, `step ${n}`);
+      if (growth) {
+        grown += 1;
+        const [, from, to, copied] = growth;
+        assert.match(await text(page, `${ring} [data-grown]`), new RegExp(`${from} slots \u2192 ${to} slots, ${copied} pointers? copied`));
+      } else assert.equal(await page.locator(`${ring} [data-grown]`).count(), 0);
+    }
+    assert.ok(grown >= 3);
+    assert.notEqual(layout.start, 0, 'the script moves the start');
+    assertStayedHome(seen);
+  });
+
+  test("the chart marks each store's cost at the step shown, and a click seeks", async () => {
+    const { facts } = nativeTrace('demo\n');
+    const ops = nativeSteps('demo\n');
+    const { page, seen } = await open(browser);
+    for (const n of [36, 40, 49, 100]) {
+      await page.locator('#seek').fill(String(n));
+      for (const { name } of facts.stores) {
+        const point = page.locator(`[data-chart] [data-point="${name}"]`);
+        assert.equal(await point.getAttribute('data-step'), String(n));
+        assert.equal(await point.getAttribute('data-cost'), String(sumCosts(facts, ops[n - 1].stores[name])), `${name} at ${n}`);
+      }
+    }
+    assert.equal(await page.locator('[data-chart] polyline').count(), 2 * facts.stores.length);
+    const box = await page.locator('[data-chart]').boundingBox();
+    await page.locator('[data-chart]').click({ position: { x: box.width * 0.5, y: box.height * 0.3 } });
+    const [, shown] = (await where(page)).match(/^Step (\d+) of/);
+    assert.ok(Math.abs(Number(shown) - ops.length / 2) <= 1, `a click half-way went to step ${shown}`);
+    assertStayedHome(seen);
+  });
+
+  test('on a phone, a tab a store shows that store and hides the others, near the top', async () => {
+    const { page, seen } = await open(browser, '#step=41', { width: 390, height: 844 });
+    const names = await page.locator('#store-tabs button').evaluateAll((b) => b.map((x) => x.dataset.tab));
+    assert.equal(names.length, 3);
+    for (const name of [...names].reverse()) {
+      await page.locator(`#store-tabs [data-tab="${name}"]`).click();
+      assert.equal(await page.locator(`#store-tabs [data-tab="${name}"]`).getAttribute('aria-pressed'), 'true');
+      for (const other of names) assert.equal(await page.locator(`[data-store="${other}"]`).isVisible(), other === name);
+      const top = await page.locator(`[data-store="${name}"] .note`).evaluate((note) => note.getBoundingClientRect().bottom + window.scrollY);
+      assert.ok(top < 2 * 844, `${name}'s sentence is ${top}px down`);
+    }
+    assertStayedHome(seen);
+  });
+});
