@@ -213,63 +213,19 @@ bool colour_wanted(const std::string& when) {
          (no_colour == nullptr || *no_colour == '\0');
 }
 
-int run(int argc, char** argv) {
-  CLI::App app{
-      "Runs deque commands on the block stores and shows each store's "
-      "blocks, counters and measured costs after every command. "
-      "Reads SCRIPT, or standard input; on a terminal it is interactive "
-      "(type help there)."};
-  app.set_version_flag("--version", "deque-explore " DEQUE_EXPLORE_VERSION);
-  std::string script;
+// What the command line asked for.
+struct Options {
+  std::string script;  // empty: standard input
   std::string store = "both";
   std::string colour = "auto";
   bool quiet = false;
   bool json = false;
-  explore::Limits limits;
-  app.add_option("script", script, "Script file, one command a line")
-      ->check(CLI::ExistingFile);
-  const CLI::Validator known_stores(
-      [](const std::string& names) {
-        return explore::parse_stores(names)
-                   ? std::string()
-                   : "unknown store selection " + names + " (" +
-                         explore::store_names() + ", both or all)";
-      },
-      "STORE", "");
-  auto* store_option =
-      app.add_option("--store", store,
-                     "Which store to run on: " + explore::store_names() +
-                         ", both (list and queue) or all")
-          ->check(known_stores)
-          ->capture_default_str();
-  app.add_option("--stores", store,
-                 "The stores to run on, separated by commas (" +
-                     explore::store_names(", ") + ")")
-      ->check(known_stores)
-      ->excludes(store_option);
-  auto* quiet_flag = app.add_flag(
-      "--quiet", quiet,
-      "Print only what the commands print: values read, printer output and "
-      "errors");
-  auto* json_flag =
-      app.add_flag("--json", json,
-                   "Write every step as one JSON document to standard output")
-          ->excludes(quiet_flag);
   bool each = false;
-  app.add_flag("--each", each,
-               "Draw every operation of a command as its own picture, with "
-               "the slot it read, the value a pop removed and the links "
-               "walked or blocks rotated")
-      ->excludes(quiet_flag)
-      ->excludes(json_flag);
   std::size_t width = terminal_width();
-  app.add_option("--width", width,
-                 "Wrap rule lines at this many columns (0: never; default: "
-                 "the terminal's width, or 0 when not a terminal)")
-      ->check(CLI::Range(std::size_t{0}, std::size_t{10000}));
-  app.add_option("--color", colour, "Colour the changes")
-      ->check(CLI::IsMember({"auto", "always", "never"}))
-      ->capture_default_str();
+  explore::Limits limits;
+};
+
+void add_limit_options(CLI::App& app, explore::Limits& limits) {
   app.add_option("--max-elements", limits.max_elements,
                  "Refuse commands that would make the deque longer")
       ->check(CLI::Range(1U, 100000000U))
@@ -289,49 +245,121 @@ int run(int argc, char** argv) {
                  "many block copies in all")
       ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{10000000000000}))
       ->capture_default_str();
-  // Not CLI11_PARSE: --help and --version write to standard output, and a
-  // failed write there must be reported as in every other mode.
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return output_lost() ? 2 : status;
-  }
+}
 
-  // CLI11 has checked the name already.
-  const explore::StoreSelection stores = *explore::parse_stores(store);
-  explore::Interpreter interpreter(stores, limits);
+void add_options(CLI::App& app, Options& o) {
+  app.set_version_flag("--version", "deque-explore " DEQUE_EXPLORE_VERSION);
+  app.add_option("script", o.script, "Script file, one command a line")
+      ->check(CLI::ExistingFile);
+  const CLI::Validator known_stores(
+      [](const std::string& names) {
+        return explore::parse_stores(names)
+                   ? std::string()
+                   : "unknown store selection " + names + " (" +
+                         explore::store_names() + ", both or all)";
+      },
+      "STORE", "");
+  auto* store_option =
+      app.add_option("--store", o.store,
+                     "Which store to run on: " + explore::store_names() +
+                         ", both (list and queue) or all")
+          ->check(known_stores)
+          ->capture_default_str();
+  app.add_option("--stores", o.store,
+                 "The stores to run on, separated by commas (" +
+                     explore::store_names(", ") + ")")
+      ->check(known_stores)
+      ->excludes(store_option);
+  auto* quiet_flag = app.add_flag(
+      "--quiet", o.quiet,
+      "Print only what the commands print: values read, printer output and "
+      "errors");
+  auto* json_flag =
+      app.add_flag("--json", o.json,
+                   "Write every step as one JSON document to standard output")
+          ->excludes(quiet_flag);
+  app.add_flag("--each", o.each,
+               "Draw every operation of a command as its own picture, with "
+               "the slot it read, the value a pop removed and the links "
+               "walked or blocks rotated")
+      ->excludes(quiet_flag)
+      ->excludes(json_flag);
+  app.add_option("--width", o.width,
+                 "Wrap rule lines at this many columns (0: never; default: "
+                 "the terminal's width, or 0 when not a terminal)")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{10000}));
+  app.add_option("--color", o.colour, "Colour the changes")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->capture_default_str();
+  add_limit_options(app, o.limits);
+}
 
-  const std::string source = script.empty() ? "standard input" : script;
-  const auto cannot_read = [&](int error) {
-    std::cout.flush();
-    std::cerr << "deque-explore: cannot read " << source << ": "
-              << std::strerror(error) << "\n";
-    return 2;
-  };
-  FdCloser file;
-  if (!script.empty()) {
-    file.fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) {
-      return cannot_read(errno);
+// Where the script comes from: the file named, or standard input.
+class ScriptSource {
+ public:
+  explicit ScriptSource(const std::string& script)
+      : name_(script.empty() ? "standard input" : script) {
+    if (!script.empty()) {
+      file_.fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+      open_error_ = file_.fd < 0 ? errno : 0;
     }
   }
-  ScriptReader in(script.empty() ? STDIN_FILENO : file.fd);
-  const bool interactive = script.empty() && !json && isatty(STDIN_FILENO) != 0;
-
-  std::unique_ptr<explore::JsonTrace> trace;
-  std::unique_ptr<explore::TextView> view;
-  explore::StepSink* sink = nullptr;
-  if (json) {
-    trace = std::make_unique<explore::JsonTrace>(std::cout, stores);
-    sink = trace.get();
-  } else {
-    view = std::make_unique<explore::TextView>(
-        std::cout, explore::ViewOptions{colour_wanted(colour), quiet,
-                                        !interactive, each, width});
-    sink = view.get();
+  // The errno of an open that failed, or 0.
+  int open_error() const { return open_error_; }
+  int fd() const { return file_.fd >= 0 ? file_.fd : STDIN_FILENO; }
+  // Says on standard error that the script cannot be read; returns the
+  // exit status for it.
+  int cannot_read(int error) const {
+    std::cout.flush();
+    std::cerr << "deque-explore: cannot read " << name_ << ": "
+              << std::strerror(error) << "\n";
+    return 2;
   }
 
+ private:
+  std::string name_;
+  FdCloser file_;
+  int open_error_ = 0;
+};
+
+// Where the steps go: the JSON trace, or the text view.
+class Sink {
+ public:
+  Sink(const Options& o, const explore::StoreSelection& stores,
+       bool interactive) {
+    if (o.json) {
+      trace_ = std::make_unique<explore::JsonTrace>(std::cout, stores);
+    } else {
+      view_ = std::make_unique<explore::TextView>(
+          std::cout, explore::ViewOptions{colour_wanted(o.colour), o.quiet,
+                                          !interactive, o.each, o.width});
+    }
+  }
+  explore::StepSink& steps() {
+    return trace_ ? static_cast<explore::StepSink&>(*trace_) : *view_;
+  }
+  // The command's steps are all in: the view draws them.
+  void end_command() {
+    if (view_) {
+      view_->end_command();
+    }
+  }
+  void finish() {
+    if (trace_) {
+      trace_->finish();
+    }
+  }
+
+ private:
+  std::unique_ptr<explore::JsonTrace> trace_;
+  std::unique_ptr<explore::TextView> view_;
+};
+
+// Runs every line of the script, or every line typed, through the
+// interpreter. Returns the exit status.
+int run_lines(explore::Interpreter& interpreter, const ScriptSource& source,
+              Sink& sink, bool interactive, bool json) {
+  ScriptReader in(source.fd());
   if (interactive) {
     start_line_editor();
     std::cout << "deque-explore " DEQUE_EXPLORE_VERSION
@@ -352,13 +380,13 @@ int run(int argc, char** argv) {
     } else if (const ScriptReader::Got got = in.next(line);
                got != ScriptReader::Got::kLine) {
       if (got == ScriptReader::Got::kError) {
-        return cannot_read(in.error());
+        return source.cannot_read(in.error());
       }
       break;
     }
     ++line_no;
     const explore::LineResult result =
-        interpreter.run_line(line, line_no, *sink);
+        interpreter.run_line(line, line_no, sink.steps());
     // Only lines that ran go to the history: a refused one is retyped, not
     // recalled.
     if (interactive && result.ok &&
@@ -367,9 +395,7 @@ int run(int argc, char** argv) {
     }
     if (!result.ok) {
       failed = true;
-      if (view) {
-        view->end_command();
-      }
+      sink.end_command();
       std::cout.flush();
       std::cerr << (interactive ? std::string()
                                 : "line " + std::to_string(line_no) + ": ")
@@ -379,20 +405,46 @@ int run(int argc, char** argv) {
     if (!result.help.empty() && !json) {
       std::cout << result.help;
     }
-    if (view) {
-      view->end_command();
-    }
+    sink.end_command();
     if (result.quit) {
       break;
     }
   }
-  if (trace) {
-    trace->finish();
-  }
+  sink.finish();
   if (output_lost()) {
     return 2;
   }
   return failed && !interactive ? 1 : 0;
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{
+      "Runs deque commands on the block stores and shows each store's "
+      "blocks, counters and measured costs after every command. "
+      "Reads SCRIPT, or standard input; on a terminal it is interactive "
+      "(type help there)."};
+  Options options;
+  add_options(app, options);
+  // Not CLI11_PARSE: --help and --version write to standard output, and a
+  // failed write there must be reported as in every other mode.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return output_lost() ? 2 : status;
+  }
+
+  // CLI11 has checked the name already.
+  const explore::StoreSelection stores = *explore::parse_stores(options.store);
+  explore::Interpreter interpreter(stores, options.limits);
+  const ScriptSource source(options.script);
+  if (source.open_error() != 0) {
+    return source.cannot_read(source.open_error());
+  }
+  const bool interactive =
+      options.script.empty() && !options.json && isatty(STDIN_FILENO) != 0;
+  Sink sink(options, stores, interactive);
+  return run_lines(interpreter, source, sink, interactive, options.json);
 }
 
 }  // namespace

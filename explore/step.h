@@ -202,9 +202,6 @@ struct StoreStep {
   StepCost cost;
   std::string output;  // what the operation printed
   std::string note;    // what happened, in one sentence
-  // Block arrays the operation allocated, counted only where a test has
-  // asked (count_block_arrays_with): a check on the events, never a cost.
-  std::uint64_t block_arrays = 0;
   // The store now: the step's own state while the step is being handed on;
   // later, the state of the last step run.
   const StoreState* state = nullptr;

@@ -17,7 +17,6 @@ StoreRow row() {
           Policy::kContainer,
           Policy::kCostModel,
           Policy::kInBoth,
-          Policy::kAllocatesBlockArrays,
           [] {
             return std::unique_ptr<detail::StoreSessionBase>(
                 new detail::StoreSession<Policy>());
@@ -83,10 +82,6 @@ std::optional<StoreSelection> parse_stores(std::string_view names) {
     }
   }
   return selection;
-}
-
-void count_block_arrays_with(std::size_t (*allocated)()) {
-  detail::g_block_arrays = allocated;
 }
 
 std::string selection_names() {

@@ -33,10 +33,6 @@ struct StoreRow {
   // In the selection "both" (list and queue, as before there were more);
   // "all" is every row.
   bool in_both = false;
-  // Each block it adds or copies is one allocation of exactly one block
-  // array, so that the allocation counter can check its events; a list
-  // node, say, holds more than the array.
-  bool allocates_block_arrays = false;
   std::unique_ptr<detail::StoreSessionBase> (*start)() = nullptr;
 };
 
@@ -52,11 +48,6 @@ std::optional<StoreSelection> parse_stores(std::string_view names);
 
 // "list, queue, ring, both or all": every selection by name, for messages.
 std::string selection_names();
-
-// For tests: a function returning how many block arrays have been allocated
-// so far (instrument/allocation_counter.h). Each StoreStep's block_arrays is
-// then what its operation allocated; with none, it is 0.
-void count_block_arrays_with(std::size_t (*allocated)());
 
 // "list, queue or ring": the names a selection may use, for messages.
 std::string store_names(std::string_view last_joiner = " or ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 namespace explore {
@@ -23,17 +24,21 @@ std::string number_width(std::uint32_t value, std::size_t width) {
 
 }  // namespace
 
-void TextView::Summary::add(const StoreStep& step) {
+void TextView::Summary::add(const StoreStep& step, bool each) {
   for (const Event& e : step.events) {
     switch (e.kind) {
       case EventKind::kSlotWritten:
         written.insert({e.block, e.slot});
         break;
       case EventKind::kSlotRead:
-        read.insert({e.block, e.slot});
+        if (each) {
+          read.insert({e.block, e.slot});
+        }
         break;
       case EventKind::kValueRemoved:
-        removed.push_back(e);
+        if (each) {
+          removed.push_back(e);
+        }
         break;
       case EventKind::kBlockAdded:
         added.insert(e.block);
@@ -42,7 +47,12 @@ void TextView::Summary::add(const StoreStep& step) {
         if (walk.empty()) {
           walk.push_back(e.number);
         }
-        walk.push_back(e.number + 1);
+        // A walk is drawn as far as a step keeps its links in full.
+        if (walk.size() <= kEventsInFull) {
+          walk.push_back(e.number + 1);
+        } else {
+          ++links_left_out;
+        }
         break;
       case EventKind::kMovedOut:
         ++moved_out;
@@ -71,6 +81,60 @@ void TextView::Summary::add(const StoreStep& step) {
   cost += step.cost;
   output += step.output;
   last = step;
+  // Which blocks are drawable changes only when a block comes or goes.
+  const bool reshaped =
+      std::any_of(step.events.begin(), step.events.end(), [](const Event& e) {
+        return e.kind == EventKind::kBlockAdded ||
+               e.kind == EventKind::kBlockDiscarded;
+      });
+  if (reshaped) {
+    keep_only_drawable(step);
+  }
+}
+
+// A deque of more than kWholeUpTo blocks is drawn as its kEndBlocks blocks
+// at each end and the blocks the last step reached, so what was done to any
+// other block is never shown, and is dropped whenever a block comes or goes:
+// a command then keeps at most the marks of those blocks and of the ten
+// operations at the most since, however many operations it has. A command of
+// one kind (the ranges and counts) never brings a block it left behind in
+// the middle back to an end; the demonstration, which mixes pushes and
+// pops, holds five blocks at the most and is drawn whole.
+void TextView::Summary::keep_only_drawable(const StoreStep& step) {
+  const std::uint32_t n = step.counters.num_blocks;
+  if (n <= kWholeUpTo) {
+    return;
+  }
+  std::set<BlockId> drawable;
+  for (std::uint32_t k = 0; k < kEndBlocks; ++k) {
+    drawable.insert(step.state->block(k).id);
+    drawable.insert(step.state->block(n - 1 - k).id);
+  }
+  for (const Event& e : step.events) {
+    if (e.kind == EventKind::kSlotRead || e.kind == EventKind::kSlotWritten) {
+      drawable.insert(e.block);
+    }
+  }
+  const auto forget = [&](auto& kept, auto block_of) {
+    for (auto it = kept.begin(); it != kept.end();) {
+      it = drawable.count(block_of(*it)) == 0 ? kept.erase(it) : std::next(it);
+    }
+  };
+  const auto slot_block = [](const std::pair<BlockId, std::uint32_t>& entry) {
+    return entry.first;
+  };
+  forget(written, slot_block);
+  forget(read, slot_block);
+  forget(added, [](BlockId id) { return id; });
+}
+
+std::size_t TextView::kept_entries() const {
+  std::size_t kept = 0;
+  for (const Summary& s : stores_) {
+    kept += s.written.size() + s.read.size() + s.removed.size() +
+            s.added.size() + s.walk.size();
+  }
+  return kept;
 }
 
 TextView::TextView(std::ostream& out, ViewOptions options)
@@ -99,7 +163,7 @@ void TextView::step(const Step& step) {
   }
   stores_.resize(step.stores.size());
   for (std::size_t i = 0; i < step.stores.size(); ++i) {
-    stores_[i].add(step.stores[i]);
+    stores_[i].add(step.stores[i], options_.each);
   }
   if (options_.each) {
     if (options_.echo && steps_ == 1) {
@@ -123,22 +187,45 @@ std::string TextView::mark(const std::string& text, bool changed) const {
 
 void TextView::draw(const Summary& s) const {
   const StoreStep& last = s.last;
-  const block_deque::DequeCounters& c = last.counters;
   out_ << last.store << " store";
   if (!s.output.empty()) {
     out_ << ", output:\n" << s.output;
+    // A read may write its value with no line break (the demonstration's
+    // reads write "-14  "); the blocks start on a line of their own.
+    if (s.output.back() != '\n') {
+      out_ << "\n";
+    }
   } else {
     out_ << ":\n";
   }
+  draw_blocks(s, shown_blocks(last));
+  if (s.cost.blocks_discarded > 0) {
+    out_ << "  "
+         << mark(std::to_string(s.cost.blocks_discarded) +
+                     (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
+                     " discarded",
+                 true)
+         << "\n";
+  }
+  draw_counters(s);
+  if (options_.each) {
+    draw_work(s);
+  }
+  draw_cost(s.cost);
+  draw_rule(last.note);
+}
 
-  // The blocks shown, read from the store as the command left it.
+// The blocks drawn, read from the store as the step left it: all of them,
+// or for a long deque its end blocks and the blocks the step reached.
+std::vector<TextView::NumberedBlock> TextView::shown_blocks(
+    const StoreStep& last) {
   std::vector<std::uint32_t> shown;
   const auto show = [&](std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t k = from; k < to; ++k) {
       shown.push_back(k);
     }
   };
-  const std::uint32_t n = c.num_blocks;
+  const std::uint32_t n = last.counters.num_blocks;
   if (n <= kWholeUpTo) {
     show(0, n);
   } else {
@@ -154,12 +241,17 @@ void TextView::draw(const Summary& s) const {
     }
     show(n - kEndBlocks, n);
   }
-  std::vector<std::pair<std::uint32_t, BlockSnapshot>> blocks;
+  std::vector<NumberedBlock> blocks;
   blocks.reserve(shown.size());
   for (std::uint32_t k : shown) {
     blocks.emplace_back(k, last.state->block(k));
   }
+  return blocks;
+}
 
+void TextView::draw_blocks(const Summary& s,
+                           const std::vector<NumberedBlock>& blocks) const {
+  const block_deque::DequeCounters& c = s.last.counters;
   std::size_t width = 1;
   for (const auto& [k, b] : blocks) {
     for (int v : b.values) {
@@ -181,9 +273,7 @@ void TextView::draw(const Summary& s) const {
     out_ << "  (no blocks)\n";
   }
   std::uint32_t expected = 0;
-  for (const auto& numbered : blocks) {
-    const std::uint32_t k = numbered.first;
-    const BlockSnapshot& b = numbered.second;
+  for (const auto& [k, b] : blocks) {
     if (k != expected) {
       out_ << "  \xE2\x80\xA6 "
            << count(k - expected, "full block", "full blocks")
@@ -192,27 +282,7 @@ void TextView::draw(const Summary& s) const {
     expected = k + 1;
     out_ << "  block " << number_width(k, index_width) << "  [";
     for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
-      const bool used = slot >= b.first && slot <= b.last;
-      std::ostringstream value;
-      value << std::setw(static_cast<int>(width));
-      if (used) {
-        value << b.values[slot - b.first];
-      } else {
-        value << ".";
-      }
-      if (options_.each && s.read.count({b.id, slot}) != 0) {
-        out_ << " "
-             << (options_.colour ? kRead + value.str() + kPlain
-                                 : value.str() + "@");
-        continue;
-      }
-      const bool emptied =
-          options_.each &&
-          std::any_of(s.removed.begin(), s.removed.end(), [&](const Event& e) {
-            return e.block == b.id && e.slot == slot;
-          });
-      out_ << " "
-           << mark(value.str(), s.written.count({b.id, slot}) != 0 || emptied);
+      draw_slot(s, b, slot, width);
     }
     out_ << "]";
     if (s.added.count(b.id) != 0) {
@@ -221,24 +291,46 @@ void TextView::draw(const Summary& s) const {
                                : std::string("(new)"));
     }
     out_ << "\n";
-    const bool head = k == 0;
-    const bool tail = k + 1 == c.num_blocks;
-    if (head) {
+    if (k == 0) {
       caret(c.head_pos, "head_pos " + std::to_string(c.head_pos));
     }
-    if (tail) {
+    if (k + 1 == c.num_blocks) {
       caret(c.tail_pos, "tail_pos " + std::to_string(c.tail_pos));
     }
   }
-  if (s.cost.blocks_discarded > 0) {
-    out_ << "  "
-         << mark(std::to_string(s.cost.blocks_discarded) +
-                     (s.cost.blocks_discarded == 1 ? " block" : " blocks") +
-                     " discarded",
-                 true)
-         << "\n";
-  }
+}
 
+// One slot's cell: a space and the value (or "." for a free slot) right
+// aligned to `width`, marked if the command changed it or, under --each,
+// read it.
+void TextView::draw_slot(const Summary& s, const BlockSnapshot& b,
+                         std::uint32_t slot, std::size_t width) const {
+  const bool used = slot >= b.first && slot <= b.last;
+  std::ostringstream value;
+  value << std::setw(static_cast<int>(width));
+  if (used) {
+    value << b.values[slot - b.first];
+  } else {
+    value << ".";
+  }
+  if (options_.each && s.read.count({b.id, slot}) != 0) {
+    out_ << " "
+         << (options_.colour ? kRead + value.str() + kPlain
+                             : value.str() + "@");
+    return;
+  }
+  const bool emptied =
+      options_.each &&
+      std::any_of(s.removed.begin(), s.removed.end(), [&](const Event& e) {
+        return e.block == b.id && e.slot == slot;
+      });
+  out_ << " "
+       << mark(value.str(), s.written.count({b.id, slot}) != 0 || emptied);
+}
+
+// The counters now, each the command changed marked, with what it was.
+void TextView::draw_counters(const Summary& s) const {
+  const block_deque::DequeCounters& c = s.last.counters;
   out_ << " ";
   for (const block_deque::CounterField& field : block_deque::kCounterFields) {
     const std::string name = field.name;
@@ -255,23 +347,21 @@ void TextView::draw(const Summary& s) const {
     out_ << (&field == &block_deque::kCounterFields.back() ? "" : " ");
   }
   out_ << "\n";
-  if (options_.each) {
-    draw_work(s);
-  }
-  out_ << "  cost: " << count(s.cost.blocks_walked, "block", "blocks")
-       << " walked, "
-       << count(s.cost.block_copies, "block copy", "block copies") << ", "
-       << count(s.cost.blocks_added, "block", "blocks") << " added, "
-       << s.cost.blocks_discarded << " discarded";
-  if (s.cost.pointer_growths > 0) {
+}
+
+void TextView::draw_cost(const StepCost& cost) const {
+  out_ << "  cost: " << count(cost.blocks_walked, "block", "blocks")
+       << " walked, " << count(cost.block_copies, "block copy", "block copies")
+       << ", " << count(cost.blocks_added, "block", "blocks") << " added, "
+       << cost.blocks_discarded << " discarded";
+  if (cost.pointer_growths > 0) {
     out_ << ", "
-         << count(s.cost.pointer_growths, "pointer array growth",
+         << count(cost.pointer_growths, "pointer array growth",
                   "pointer array growths")
-         << " (" << count(s.cost.pointers_copied, "pointer", "pointers")
+         << " (" << count(cost.pointers_copied, "pointer", "pointers")
          << " copied)";
   }
   out_ << "\n";
-  draw_rule(last.note);
 }
 
 // What the store did to reach a block, and what a pop took out, as far as

@@ -42,9 +42,12 @@ class TextView : public StepSink {
   void end_command();
 
  private:
+  friend struct TextViewProbe;  // tests/text_view_probe.h
+
   // One store's command so far: its last step, and everything the command
-  // did, kept by block identity so that blocks added or discarded at the
-  // front renumber nothing here.
+  // did to the blocks that can be drawn, kept by block identity so that
+  // blocks added or discarded at the front renumber nothing here. What it
+  // keeps is bounded whatever the command's length: see add().
   struct Summary {
     StoreStep last;
     StepCost cost;
@@ -58,10 +61,24 @@ class TextView : public StepSink {
     std::set<BlockId> added;
     std::vector<std::pair<std::string, std::uint32_t>> counters;  // was
     std::string output;
-    void add(const StoreStep& step);
+    // each: whether reads and removed values are drawn (they are kept
+    // only then).
+    void add(const StoreStep& step, bool each);
+    // Forgets what was done to blocks the picture cannot show.
+    void keep_only_drawable(const StoreStep& step);
   };
 
+  // What the summaries hold of the command so far, in entries.
+  std::size_t kept_entries() const;
+  using NumberedBlock = std::pair<std::uint32_t, BlockSnapshot>;
   void draw(const Summary& s) const;
+  static std::vector<NumberedBlock> shown_blocks(const StoreStep& last);
+  void draw_blocks(const Summary& s,
+                   const std::vector<NumberedBlock>& blocks) const;
+  void draw_slot(const Summary& s, const BlockSnapshot& b, std::uint32_t slot,
+                 std::size_t width) const;
+  void draw_counters(const Summary& s) const;
+  void draw_cost(const StepCost& cost) const;
   void draw_work(const Summary& s) const;
   void draw_rule(const std::string& note) const;
   std::string mark(const std::string& text, bool changed) const;

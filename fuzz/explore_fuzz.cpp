@@ -27,8 +27,6 @@ constexpr explore::Limits kLimits{400, 20000};
   std::abort();
 }
 
-std::size_t block_arrays() { return allocation_counter::totals().block_arrays; }
-
 // Every store's counters and blocks, as the store holds them.
 std::vector<
     std::pair<block_deque::DequeCounters, std::vector<explore::BlockSnapshot>>>
@@ -58,7 +56,6 @@ struct Checks : deque_test::StepChecks {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  explore::count_block_arrays_with(block_arrays);
   explore::Interpreter interpreter(*explore::parse_stores("all"), kLimits);
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   Checks check;

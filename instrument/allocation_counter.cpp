@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "shared/block_deque.h"
-
 namespace allocation_counter {
 namespace {
 
@@ -22,6 +20,8 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 Totals totals() { return g_totals; }
 
 void fail_after(std::size_t succeeding) { g_until_failure = succeeding + 1; }
+
+void fail_never() { g_until_failure = 0; }
 
 }  // namespace allocation_counter
 
@@ -41,10 +41,34 @@ void* operator new(std::size_t size) {
   ++g_totals.allocations;
   g_totals.bytes += size;
   g_totals.live_bytes += size;
-  if (size == block_deque::BLOCK_SIZE * sizeof(int)) {
-    ++g_totals.block_arrays;
-  }
   return static_cast<char*>(raw) + kHeader;
+}
+
+// The aligned forms are the blocks' path and nothing else's
+// (shared/block_storage.h). The header keeps any alignment up to its own
+// size, which is all the blocks ask for.
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (static_cast<std::size_t>(align) > kHeader) {
+    std::abort();  // nothing here asks for more
+  }
+  void* p = operator new(size);
+  ++g_totals.block_arrays;
+  return p;
+}
+void* operator new(std::size_t size, std::align_val_t align,
+                   const std::nothrow_t& /*tag*/) noexcept {
+  try {
+    return operator new(size, align);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return operator new(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align,
+                     const std::nothrow_t& tag) noexcept {
+  return operator new(size, align, tag);
 }
 
 void operator delete(void* p) noexcept {
@@ -82,5 +106,27 @@ void operator delete[](void* p, std::size_t /*size*/) noexcept {
   operator delete(p);
 }
 void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, std::align_val_t /*align*/) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, std::size_t /*size*/,
+                     std::align_val_t /*align*/) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, std::align_val_t /*align*/,
+                     const std::nothrow_t& /*tag*/) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::align_val_t /*align*/) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::size_t /*size*/,
+                       std::align_val_t /*align*/) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::align_val_t /*align*/,
+                       const std::nothrow_t& /*tag*/) noexcept {
   operator delete(p);
 }

@@ -13,8 +13,9 @@ namespace allocation_counter {
 struct Totals {
   std::size_t allocations = 0;
   std::size_t bytes = 0;
-  // Allocations of exactly BLOCK_SIZE ints: one per block array of the queue
-  // store, so one per block copy or new block there.
+  // Blocks' slot arrays, told apart by their own allocation path
+  // (shared/block_storage.h): one per new block or block copy of the queue
+  // and ring stores; the list's blocks come inside its nodes.
   std::size_t block_arrays = 0;
   std::size_t live_bytes = 0;  // allocated and not yet freed
 };
@@ -25,6 +26,8 @@ Totals totals();
 // std::bad_alloc, once, so that a test can check what a failed operation
 // leaves behind.
 void fail_after(std::size_t succeeding);
+// Takes back a failure fail_after set and that has not happened yet.
+void fail_never();
 
 // What was allocated while running f (live_bytes: what f left allocated).
 template <class F>

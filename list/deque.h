@@ -10,7 +10,6 @@
 #ifndef LIST_DEQUE_H
 #define LIST_DEQUE_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -19,17 +18,14 @@
 
 #include "shared/block_deque.h"
 #include "shared/block_listener.h"
+#include "shared/block_storage.h"
 
 namespace list_backed {
 
 using block_deque::BLOCK_SIZE;
 
-// Ten int slots and nothing else. The slots start out uninitialised: every
-// slot is written before it is read, so zeroing a new block would be wasted.
-struct DequeBlock {
-  DequeBlock() {}  // NOLINT(modernize-use-equals-default): = default would zero
-  std::array<int, BLOCK_SIZE> data;
-};
+// Ten inline int slots, held in the list's node.
+using DequeBlock = block_deque::InlineBlock;
 
 class ListBlockStore {
  public:

@@ -4,14 +4,30 @@
 
 namespace queue_backed {
 
-void QueueBlockStore::rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
-                             block_deque::Side side) const {
-  for (std::size_t i = 0; i < n; ++i) {
+// Every rotation below builds the rearranged queue beside the old one and
+// takes it only once every copy has been made: a copy that fails to
+// allocate then leaves the deque exactly as it was, the same blocks in the
+// same order. The old blocks are copied out, not popped, and the scratch
+// copies are popped as they are copied back, so at most about twice the
+// blocks are held at once.
+
+void QueueBlockStore::copy_out(BlockQueue& to, std::size_t n) const {
+  for (std::size_t k = 0; k < n; ++k) {
     // A copy, not a move: the copy's allocation is the cost being shown.
+    to.push(blocks.peek(k));
+    if (told_.listening()) {
+      told_.listener().block_moved(block_deque::Side::kQueue);
+    }
+  }
+}
+
+void QueueBlockStore::copy_back(BlockQueue& from, BlockQueue& to,
+                                std::size_t n) const {
+  for (std::size_t i = 0; i < n; ++i) {
     to.push(from.front());
     from.pop();
     if (told_.listening()) {
-      told_.listener().block_moved(side);
+      told_.listener().block_moved(block_deque::Side::kScratch);
     }
   }
 }
@@ -24,10 +40,12 @@ void QueueBlockStore::add_first() {
   }
   BlockQueue scratch;
   const std::size_t n = blocks.size();
-  rotate(blocks, scratch, n, block_deque::Side::kQueue);
-  blocks.emplace();
+  copy_out(scratch, n);
+  BlockQueue rotated;
+  rotated.emplace();
   told_.added(block_deque::End::kFirst);
-  rotate(scratch, blocks, n, block_deque::Side::kScratch);
+  copy_back(scratch, rotated, n);
+  blocks.swap(rotated);
 }
 
 void QueueBlockStore::drop_last() {
@@ -38,22 +56,26 @@ void QueueBlockStore::drop_last() {
     return;
   }
   BlockQueue scratch;
-  rotate(blocks, scratch, n, block_deque::Side::kQueue);
-  blocks.pop();
+  copy_out(scratch, n);
   told_.discarded(block_deque::End::kLast);
-  rotate(scratch, blocks, n, block_deque::Side::kScratch);
+  BlockQueue rotated;
+  copy_back(scratch, rotated, n);
+  blocks.swap(rotated);
 }
 
 const DequeBlock& QueueBlockStore::at(std::uint32_t k) const {
   BlockQueue scratch;
   const std::size_t n = blocks.size();
-  rotate(blocks, scratch, n, block_deque::Side::kQueue);
-  rotate(scratch, blocks, std::size_t{k} + 1, block_deque::Side::kScratch);
-  // Holding a reference to the back while pushing more blocks behind it is
-  // safe only because the queue sits on a std::deque, which never moves its
-  // elements when pushing at an end (a std::vector would).
-  const DequeBlock& wanted = blocks.back();
-  rotate(scratch, blocks, n - k - 1, block_deque::Side::kScratch);
+  copy_out(scratch, n);
+  BlockQueue rotated;
+  copy_back(scratch, rotated, std::size_t{k} + 1);
+  // Holding a reference to the back while pushing more blocks behind it,
+  // and across the swap, is safe only because the queue sits on a
+  // std::deque, which never moves its elements when pushing at an end or
+  // swapping (a std::vector would on a push).
+  const DequeBlock& wanted = rotated.back();
+  copy_back(scratch, rotated, n - k - 1);
+  blocks.swap(rotated);
   return wanted;
 }
 

@@ -3,12 +3,12 @@
 //
 //   blocks:  front -> [block 0][block 1] ... [block n-1] <- back
 //
-// Everything else is done by rotation: blocks are copied one at a time from
-// the front of one queue to the back of another and the originals popped, out
-// to a scratch queue and back again, which restores their order. Each copy
-// allocates a new array, and that cost is what this program demonstrates: an
-// inner block, a new first block or the removal of the last block costs about
-// 2 x num_blocks block copies.
+// Everything else is done by rotation: blocks are copied one at a time, in
+// order, out to a scratch queue and back again to a new queue, which then
+// takes the old one's place; so a copy that fails leaves the deque as it
+// was. Each copy allocates a new array, and that cost is what this program
+// demonstrates: an inner block, a new first block or the removal of the last
+// block costs about 2 x num_blocks block copies.
 //
 // References into a block stay valid while that block lives; a rotation
 // replaces every block it moves with a copy, so operator[] beyond the first
@@ -25,6 +25,7 @@
 
 #include "shared/block_deque.h"
 #include "shared/block_listener.h"
+#include "shared/block_storage.h"
 
 namespace queue_backed {
 
@@ -35,7 +36,7 @@ using block_deque::BLOCK_SIZE;
 // allocates a new array.
 struct DequeBlock {
   DequeBlock() : data(BLOCK_SIZE, 0) {}
-  std::vector<int> data;
+  std::vector<int, block_deque::BlockAllocator<int>> data;
 };
 
 class QueueBlockStore {
@@ -75,10 +76,13 @@ class QueueBlockStore {
     const DequeBlock& peek(std::size_t k) const { return c[k]; }
   };
 
-  // Moves n blocks from the front of `from` to the back of `to`, in order;
-  // `side` says which of the two `from` is.
-  void rotate(BlockQueue& from, BlockQueue& to, std::size_t n,
-              block_deque::Side side) const;
+  // Copies blocks 0 .. n - 1 to the back of `to`, in order, leaving them
+  // where they are; told as moves out of the queue.
+  void copy_out(BlockQueue& to, std::size_t n) const;
+  // Copies n blocks from the front of `from` to the back of `to`, in order,
+  // popping each from `from` once copied; told as moves out of the scratch
+  // queue.
+  void copy_back(BlockQueue& from, BlockQueue& to, std::size_t n) const;
 
   // Reaching a block rearranges the queue but leaves the same values in the
   // same order, so it is allowed on a const deque: the queue is mutable. So

@@ -89,19 +89,12 @@ void RingBlockStore::grow() {
 }
 
 std::ostream& operator<<(std::ostream& out, const Deque& q) {
-  if (q.empty()) {
-    return out << "Q is empty\n";
-  }
   const RingBlockStore& blocks = q.block_store();
-  for (std::uint32_t k = 0; k < blocks.size(); ++k) {
-    const DequeBlock& block = blocks.at(k);
-    const block_deque::SlotRange slots = q.used_slots(k);
-    for (std::uint32_t slot = slots.first; slot <= slots.last; ++slot) {
-      out << block.data[slot] << "  ";
+  return block_deque::write_line_per_block(out, q, [&](const auto& f) {
+    for (std::uint32_t k = 0; k < blocks.size(); ++k) {
+      f(blocks.at(k));
     }
-    out << std::endl;
-  }
-  return out;
+  });
 }
 
 }  // namespace ring_backed

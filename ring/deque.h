@@ -38,7 +38,6 @@
 #ifndef RING_DEQUE_H
 #define RING_DEQUE_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -46,6 +45,7 @@
 
 #include "shared/block_deque.h"
 #include "shared/block_listener.h"
+#include "shared/block_storage.h"
 
 // The store's own precondition checks stay on in every build, as the
 // engine's do (shared/block_deque.h); NDEBUG is restored at the end.
@@ -57,12 +57,8 @@ namespace ring_backed {
 
 using block_deque::BLOCK_SIZE;
 
-// Ten int slots and nothing else. The slots start out uninitialised: every
-// slot is written before it is read, so zeroing a new block would be wasted.
-struct DequeBlock {
-  DequeBlock() {}  // NOLINT(modernize-use-equals-default): = default would zero
-  std::array<int, BLOCK_SIZE> data;
-};
+// Ten inline int slots, each block allocated on its own.
+using DequeBlock = block_deque::InlineBlock;
 
 class RingBlockStore {
  public:

@@ -310,7 +310,6 @@ class BasicDeque {
   std::uint32_t len_in_head() const {
     return num_blocks == 1 ? tail_pos - head_pos + 1 : BLOCK_SIZE - head_pos;
   }
-  bool in_first_block(std::uint32_t num) const { return num < len_in_head(); }
   // The number of the block that holds position num. REQUIRES: num < size().
   std::uint32_t block_no(std::uint32_t num) const {
     return block_of(num, head_pos);

@@ -11,6 +11,7 @@
 
 #include "deque_test_support.h"
 #include "shared/demonstration.h"
+#include "test_hooks.h"
 
 namespace deque_test {
 namespace {
@@ -183,9 +184,9 @@ TYPED_TEST(BookkeepingTest, PositionHelpersInADequeOfOneBlock) {
                  << "head_pos " << k.head_pos << ", tail_pos " << k.tail_pos);
     ASSERT_EQ(k.num_blocks, 1u);
     EXPECT_EQ(q.len_in_head(), k.len);
-    EXPECT_FALSE(q.in_first_block(k.len));
+    EXPECT_FALSE(in_first_block(q, k.len));
     for (std::uint32_t num = 0; num < k.len; ++num) {
-      EXPECT_TRUE(q.in_first_block(num)) << "position " << num;
+      EXPECT_TRUE(in_first_block(q, num)) << "position " << num;
       EXPECT_EQ(q.block_no(num), 0u) << "position " << num;
       EXPECT_EQ(q.pos_in_block(num), k.head_pos + num) << "position " << num;
     }
@@ -238,7 +239,7 @@ TYPED_TEST(BookkeepingTest, DemonstrationStages) {
                                           {14, 1, 9}, {15, 2, 0}, {35, 4, 0}};
       for (const auto& m : mapping) {
         EXPECT_EQ(q.block_no(m[0]), m[1]) << "position " << m[0];
-        EXPECT_EQ(q.in_first_block(m[0]), m[1] == 0) << "position " << m[0];
+        EXPECT_EQ(in_first_block(q, m[0]), m[1] == 0) << "position " << m[0];
         EXPECT_EQ(q.pos_in_block(m[0]), m[2]) << "position " << m[0];
       }
     }

@@ -50,10 +50,12 @@ EOF
       apt-get) printf '#!%s\necho "apt-get [DEBIAN_FRONTEND=${DEBIAN_FRONTEND-}] $*" >>%q
 for p; do [ ! -e %q/"$p" ] || cp %q/"$p" %q/; done\n' \
                  "$BASH" "$log" "$debs" "$debs" "$bin" ;;
-      # Every package installed, or none; the arguments after the options.
+      # Every package installed (all), installed and held (held), or none;
+      # the arguments after the options.
       dpkg-query) printf '#!%s\necho "dpkg-query $*" >>%q\n%s\n' "$BASH" "$log" \
-                    '[ "$STUB_INSTALLED" = all ] || exit 1
-shift 2; for p; do echo "$p install ok installed"; done' ;;
+                    'want=install; [ "$STUB_INSTALLED" != held ] || want=hold
+[ "$STUB_INSTALLED" = all ] || [ "$want" = hold ] || exit 1
+shift 2; for p; do echo "$p $want ok installed"; done' ;;
       # Like npm ci: node_modules made where it runs.
       npm) printf '#!%s\necho "npm $*" >>%q\nmkdir -p node_modules\n' "$BASH" "$log" ;;
     esac >"$bin/$stub"
@@ -65,7 +67,7 @@ shift 2; for p; do echo "$p install ok installed"; done' ;;
 }
 
 # Each case: a name; the uid that id -u reports; the stubs on PATH; whether
-# every package is installed (all) or none; CDPATH (exported); bootstrap's
+# every package is installed (all), installed and held (held) or none; CDPATH (exported); bootstrap's
 # arguments, as a bash array's words; the exit status; then what its output,
 # standard error and the stubs' log must hold, `;`-separated, a leading `!`
 # for what must not appear, a leading `^` for a whole line.
@@ -79,6 +81,7 @@ cases=(
   "no npm: Debian's npm, then npm ci|1000|sudo apt-get dpkg-query|none||test|0|tmux nodejs chromium npm;^npm ci --no-audit --no-fund"
   "--list: the Debian packages of the groups and theirs, one a line, nothing run|1000|sudo apt-get dpkg-query|none||--list demo web|0|^cmake;^g++;^libcli11-dev;^emscripten;!npm;!dpkg-query;!apt-get;!sudo;!=="
   "--list: npm listed, npm ci not|1000|sudo apt-get dpkg-query npm|none||--list test|0|^npm;^chromium;!npm:ci;!?npm"
+  "held packages count as installed: nothing run|1000|sudo apt-get dpkg-query|held||demo|0|!apt-get;!sudo;!==;!lacks"
   "--list without a group|1000|sudo apt-get dpkg-query|all||--list|2|usage: script/bootstrap [--list] GROUP...;!unbound variable"
 )
 

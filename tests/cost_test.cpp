@@ -1,15 +1,17 @@
-// Block copies and allocations, observed: every block copy of the queue store
-// allocates one ten-int array, so counting allocations of that size counts
-// block copies (and new blocks) without touching the product code; a ring
-// block is ten ints too. This
-// binary links a replaced global operator new to do the counting.
+// Block copies and allocations, observed: every block copy or new block of
+// the queue store allocates one slot array on the blocks' own path, as every
+// new ring block does, so counting those counts them without touching the
+// stores. This binary links a replaced global operator new to do the
+// counting.
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "deque_test_support.h"
+#include "fault_injection.h"
 #include "instrument/allocation_counter.h"
 
 namespace deque_test {
@@ -168,20 +170,59 @@ TEST(RingCostTest, FailedAllocationsLeakNothingAndChangeNothing) {
     EXPECT_EQ(contents(target), (std::vector<int>{0, 1, 2}));
   }
   // Eight full blocks fill an array of eight, so the next push_back
-  // allocates the doubled array, then the block.
+  // allocates the doubled array, then the block (a failure there keeps the
+  // doubled array, holding the same blocks); the next push_front, a block in
+  // a free slot.
   q = pushed_back<Deque>(80);
   ASSERT_EQ(q.block_store().capacity(), q.block_store().size());
-  const std::vector<int> full = contents(q);
-  for (std::size_t succeeding = 0; succeeding < 2; ++succeeding) {
-    SCOPED_TRACE(::testing::Message() << "failing after " << succeeding);
-    allocation_counter::fail_after(succeeding);
-    EXPECT_THROW(push_back(q, 99), std::bad_alloc);
-    EXPECT_EQ(q.broken_invariant(), "");
-    EXPECT_EQ(contents(q), full);
-  }
-  push_back(q, 99);
+  EXPECT_EQ(fail_each_allocation(
+                q, [&] { push_back(q, 99); }, (16 - 8) * sizeof(void*)),
+            2u);
   EXPECT_EQ(q.back(), 99);
+  EXPECT_EQ(fail_each_allocation(q, [&] { push_front(q, -1); }), 1u);
+  EXPECT_EQ(q.front(), -1);
   EXPECT_EQ(q.broken_invariant(), "");
+}
+
+// A rotation copies every block it moves, so any of its allocations may
+// fail: one that does must leave the deque exactly as it was, the same
+// blocks in the same order holding the same values, and the operation can
+// then be done again. Each row starts from four blocks (head_pos 0, tail_pos
+// 0) and rotates all of them.
+TEST(QueueCostTest, FailedAllocationInARotationChangesNothing) {
+  struct Row {
+    const char* what;
+    void (*op)(Deque& q);
+    std::vector<int> after;  // the deque's values once the operation is done
+  };
+  std::vector<int> filled(31);
+  for (int i = 0; i < 31; ++i) {
+    filled[static_cast<std::size_t>(i)] = i;
+  }
+  std::vector<int> with_front = filled;
+  with_front.insert(with_front.begin(), -1);
+  const std::vector<int> without_back(filled.begin(), filled.end() - 1);
+  const Row rows[] = {
+      {"push_front adding a block", [](Deque& q) { push_front(q, -1); },
+       with_front},
+      {"pop_back discarding a block", [](Deque& q) { q.pop_back(); },
+       without_back},
+      {"operator[] on the last block",
+       [](Deque& q) { EXPECT_EQ(std::as_const(q)[30], 30); }, filled},
+      {"operator[] on an inner block",
+       [](Deque& q) { EXPECT_EQ(std::as_const(q)[15], 15); }, filled},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Deque q = pushed_back<Deque>(31);
+    ASSERT_EQ(q.counters(), (DequeCounters{31, 4, 0, 0}));
+    const std::size_t made = fail_each_allocation(q, [&] { row.op(q); });
+    // Each of the eight block copies (or seven, without the discarded
+    // block) allocates at least its array.
+    EXPECT_GE(made, 7u);
+    EXPECT_EQ(q.broken_invariant(), "");
+    EXPECT_EQ(contents(q), row.after);
+  }
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
+#include "explore/text_view.h"
 #include "instrument/allocation_counter.h"
 #include "rebuilt_state.h"
 #include "run_program.h"
+#include "text_view_probe.h"
 
 namespace deque_test {
 namespace {
@@ -74,8 +76,6 @@ struct Tee : explore::StepSink {
 // `predicted`, when given, gets each line's predicted copies.
 Recorder run_recorded(Interpreter& interpreter, const std::string& script,
                       std::vector<std::uint64_t>* predicted = nullptr) {
-  explore::count_block_arrays_with(
-      [] { return allocation_counter::totals().block_arrays; });
   Recorder recorder;
   StepChecks checks;
   Tee both;
@@ -628,12 +628,24 @@ std::string repeated(const std::string& format, int from, int to) {
   return all;
 }
 
+// "link 0>1; link 1>2; ..." for the links from block `from` to block `to`.
+std::string links(int from, int to) {
+  std::string all;
+  for (int k = from; k < to; ++k) {
+    all += "link " + std::to_string(k) + ">" + std::to_string(k + 1) + "; ";
+  }
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ExploreEventTest,
     ::testing::Values(
         Told{"list", "push_back 0..199", "get 105",
              "link 0>1; link 1>2; link 2>3; link 3>4; link 4>5; link 5>6; "
              "link 6>7; link 7>8; link 8>9; link 9>10; read 10:5=105; "},
+        // A walk of 80 links keeps the first 64 in full and tallies 16.
+        Told{"list", "push_back 0..999", "get 805",
+             links(0, 64) + "read 80:5=805; and 16 more links; "},
         Told{"queue", "push_back 0..29", "get 15",
              "out 0; out 1; out 2; back 0; back 1; back 2; read 1:5=15; "},
         // Beyond the first events in full, a tally; they add up to the
@@ -744,6 +756,80 @@ TEST(ExploreTest, TheReachedBlockOfALongDequeIsShownWithItsEnds) {
             "  block 10  \n  block 11  \n  block 12  \n");
   EXPECT_NE(block_lines("push_back 0..129\n").find("7 full blocks"),
             std::string::npos);
+}
+
+// The picture of a command keeps the marks it can draw, not one an
+// operation: a command ten times as long keeps exactly as much.
+TEST(ExploreViewTest, ACommandKeepsTheSameWhateverItsLength) {
+  const auto kept = [](int n) {
+    Interpreter interpreter(stores("list,queue"), Limits{});
+    std::ostringstream out;
+    explore::TextView view(out, {});
+    std::vector<std::size_t> sizes;
+    const std::vector<std::string> lines = {
+        "push_back 1.." + std::to_string(n), "push_front 1..500",
+        "pop_front " + std::to_string(n - 200)};
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(interpreter.run_line(line, 1, view).ok) << line;
+      sizes.push_back(explore::TextViewProbe::kept_entries(view));
+      view.end_command();
+    }
+    return sizes;
+  };
+  const std::vector<std::size_t> short_commands = kept(2000);
+  EXPECT_EQ(kept(20000), short_commands);
+  // In each of two stores, the six end blocks with their ten slots written
+  // and each marked new; then the three front ones; the pops keep nothing
+  // (their values are drawn only one at a time, under --each).
+  EXPECT_EQ(short_commands, (std::vector<std::size_t>{132, 66, 0}));
+}
+
+// Every operation's picture under --each starts on a line of its own, even
+// after a read whose value is written with no line break.
+TEST(ExploreViewTest, EachPictureOfTheDemonstrationStartsOnItsOwnLine) {
+  const ProgramRun run = run_program(
+      DEQUE_EXPLORE, {"--each", "--color=never", "--store", "list"}, "demo\n");
+  std::istringstream out(run.out);
+  int pictures = 0;
+  for (std::string line; std::getline(out, line);) {
+    pictures += line.rfind("-- ", 0) == 0 ? 1 : 0;
+    const std::size_t block = line.find("  block ");
+    if (block != std::string::npos && line.find("  [") != std::string::npos) {
+      EXPECT_EQ(block, 0u) << line;
+    }
+  }
+  EXPECT_EQ(pictures, 155);
+}
+
+// A popped value is named by the number its block had, not the block's
+// identity: here the block added in front is block 0 and identity 1.
+TEST(ExploreViewTest, EachNamesAPoppedValuesBlockByItsNumber) {
+  const ProgramRun run =
+      run_program(DEQUE_EXPLORE, {"--each", "--color=never", "--store", "list"},
+                  "push_back 0..9\npush_front -1\npop_back\npop_front\n");
+  const std::size_t back = run.out.find("  removed: 9, from block 1, slot 9\n");
+  EXPECT_NE(back, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  removed: -1, from block 0, slot 9\n", back),
+            std::string::npos)
+      << run.out;
+}
+
+// Checkpoints fall after checkpoint_every steps, then at doubling distances
+// while the deque grows a step at a time.
+TEST(ExploreProgramTest, CheckpointsComeAtDoublingDistances) {
+  const ProgramRun run = run_program(
+      DEQUE_EXPLORE, {"--json", "--store", "list"}, "push_back 1..40000\n");
+  std::istringstream out(run.out);
+  std::string line;
+  std::getline(out, line);  // the trace's facts
+  std::vector<int> after;
+  for (int step = 1; std::getline(out, line) && line != "]}"; ++step) {
+    if (line.find("\"checkpoint\":") != std::string::npos) {
+      after.push_back(step);
+    }
+  }
+  EXPECT_EQ(after, (std::vector<int>{1000, 2000, 4000, 8000, 16000, 32000}));
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(ExploreTest, JsonStringsEscapeEverythingButPrintableAscii) {

@@ -69,7 +69,8 @@ TEST(QueueRotationTest, ReadingEveryPositionChangesNothing) {
 
 TEST(QueueBlockTest, FreshBlockReadsAsTenZeros) {
   const queue_backed::DequeBlock block;
-  EXPECT_EQ(block.data, std::vector<int>(10, 0));
+  EXPECT_EQ(std::vector<int>(block.data.begin(), block.data.end()),
+            std::vector<int>(10, 0));
 }
 
 // References from push_back's paths and from operations that neither rotate

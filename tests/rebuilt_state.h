@@ -18,6 +18,8 @@
 #include "explore/interpreter.h"
 #include "explore/step.h"
 #include "explore/store_table.h"
+#include "instrument/allocation_counter.h"
+#include "tests/test_hooks.h"
 
 namespace deque_test {
 
@@ -117,10 +119,10 @@ inline std::vector<explore::BlockSnapshot> blocks_of(
 
 // Checks every step it is given against the stores themselves, and adds up
 // what a line did: the rebuilt blocks must equal the store's after each
-// step, and where a store's blocks are arrays of their own, the block
-// arrays its operation allocated must be its copies and blocks added.
-// (The binary must link instrument/allocation_counter.cpp and pass its
-// count to explore::count_block_arrays_with.)
+// step, and the block arrays allocated since the step before (nothing
+// between two steps makes a block) must be the copies and blocks added of
+// the stores whose blocks are arrays of their own. (The binary must link
+// instrument/allocation_counter.cpp.)
 class StepChecks : public explore::StepSink {
  public:
   void step(const explore::Step& step) override {
@@ -128,6 +130,7 @@ class StepChecks : public explore::StepSink {
       rebuilt_.resize(step.stores.size());
     }
     refused_ += step.operation.empty() ? 1U : 0U;
+    std::uint64_t told_arrays = 0;
     for (std::size_t i = 0; i < step.stores.size(); ++i) {
       const explore::StoreStep& s = step.stores[i];
       const std::string where = "line " + std::to_string(step.line) + ", " +
@@ -139,16 +142,18 @@ class StepChecks : public explore::StepSink {
       } else if (rebuilt_[i].blocks() != blocks_of(*s.state)) {
         failures_.push_back(where + "the events rebuild other blocks");
       }
-      const explore::StoreRow& row = row_of(s.store);
-      const std::uint64_t expected =
-          row.allocates_block_arrays ? s.cost.block_copies + s.cost.blocks_added
-                                     : 0;
-      if (s.block_arrays != expected) {
-        failures_.push_back(where + std::to_string(s.block_arrays) +
-                            " block arrays allocated, " +
-                            std::to_string(expected) + " by its events");
+      if (allocates_block_arrays(s.store)) {
+        told_arrays += s.cost.block_copies + s.cost.blocks_added;
       }
-      line_copies_ += row.cost_model != nullptr ? s.cost.block_copies : 0;
+      line_copies_ += row_of(s.store).cost_model != nullptr ? s.cost.block_copies : 0;
+    }
+    const std::size_t arrays = allocation_counter::totals().block_arrays;
+    const std::size_t made = arrays - std::exchange(arrays_, arrays);
+    if (made != told_arrays) {
+      failures_.push_back("line " + std::to_string(step.line) + ", " +
+                          step.operation + ": " + std::to_string(made) +
+                          " block arrays allocated, " +
+                          std::to_string(told_arrays) + " by the events");
     }
   }
 
@@ -166,6 +171,7 @@ class StepChecks : public explore::StepSink {
   }
 
   std::vector<RebuiltStore> rebuilt_;
+  std::size_t arrays_ = allocation_counter::totals().block_arrays;
   std::vector<std::string> failures_;
   std::uint64_t line_copies_ = 0;
   std::size_t refused_ = 0;

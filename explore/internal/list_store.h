@@ -27,7 +27,6 @@ struct ListStore {
   // It copies no blocks: no cost model, and no cap or budget of copies.
   static constexpr const CostModel* kCostModel = nullptr;
   static constexpr bool kInBoth = true;
-  static constexpr bool kAllocatesBlockArrays = false;  // blocks live in nodes
 
   static Layout layout(const Deque& /*q*/) { return {}; }
   // Its container holds no pointers to name a block by.

@@ -12,12 +12,14 @@
 
 #include "explore/internal/narration.h"
 #include "explore/internal/queue_cost_model.h"
+#include "explore/internal/peeked_blocks.h"
 #include "explore/step.h"
 #include "queue/deque4.h"
 
 namespace explore::detail {
 
-struct QueueStore {
+// Its blocks are read where they lie, without rotating it.
+struct QueueStore : PeekedBlocks {
   using Deque = queue_backed::Deque;
   static constexpr const char* kName = "queue";
   static constexpr const char* kContainer =
@@ -27,24 +29,12 @@ struct QueueStore {
   // the budget of block copies bound them.
   static constexpr const CostModel* kCostModel = &kQueueCostModel;
   static constexpr bool kInBoth = true;
-  static constexpr bool kAllocatesBlockArrays = true;
 
   static Layout layout(const Deque& /*q*/) { return {}; }
   // Its container holds no pointers to name a block by.
   static std::optional<std::uint32_t> pointer_slot(const Deque& /*q*/,
                                                    std::uint32_t /*k*/) {
     return std::nullopt;
-  }
-
-  template <class F>
-  static void for_each_block(const Deque& q, F&& f) {
-    for (std::uint32_t k = 0; k < q.block_store().size(); ++k) {
-      f(q.block_store().peek(k));
-    }
-  }
-  static const queue_backed::DequeBlock& block(const Deque& q,
-                                               std::uint32_t k) {
-    return q.block_store().peek(k);
   }
 
   static std::string copies(std::uint64_t n) {

@@ -12,12 +12,13 @@
 
 #include "explore/internal/cost_model.h"
 #include "explore/internal/narration.h"
+#include "explore/internal/peeked_blocks.h"
 #include "explore/step.h"
 #include "ring/deque.h"
 
 namespace explore::detail {
 
-struct RingStore {
+struct RingStore : PeekedBlocks {
   using Deque = ring_backed::Deque;
   static constexpr const char* kName = "ring";
   static constexpr const char* kContainer =
@@ -25,17 +26,7 @@ struct RingStore {
       "(start + k) mod capacity, one index away";
   static constexpr const CostModel* kCostModel = nullptr;
   static constexpr bool kInBoth = false;
-  static constexpr bool kAllocatesBlockArrays = true;  // each block its own
 
-  template <class F>
-  static void for_each_block(const Deque& q, F&& f) {
-    for (std::uint32_t k = 0; k < q.block_store().size(); ++k) {
-      f(q.block_store().peek(k));
-    }
-  }
-  static const ring_backed::DequeBlock& block(const Deque& q, std::uint32_t k) {
-    return q.block_store().peek(k);
-  }
   // The pointer array's shape: its slots, and the slot of block 0.
   static Layout layout(const Deque& q) {
     return {{"capacity", q.block_store().capacity()},

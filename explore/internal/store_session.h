@@ -28,9 +28,6 @@ namespace explore::detail {
 
 using block_deque::DequeCounters;
 
-// Set by count_block_arrays_with (explore/store_table.h); null but in tests.
-inline std::size_t (*g_block_arrays)() = nullptr;
-
 // What the interpreter needs of a session, whichever store it runs.
 class StoreSessionBase : public StoreState {
  public:
@@ -74,12 +71,8 @@ class StoreSession final : public StoreSessionBase {
     if (op.kind == OpKind::kReset && !q_.empty()) {
       recorder_.all_discarded();
     }
-    // The printer's buffer is made before the count starts and grows in
-    // strings' steps, never by one block array.
     std::ostringstream printed;
-    const std::size_t arrays_before = g_block_arrays ? g_block_arrays() : 0;
     perform(q_, op, last_read_, printed);
-    step.block_arrays = (g_block_arrays ? g_block_arrays() : 0) - arrays_before;
     q_.block_store().set_listener(&recorder_);  // a reset replaces the store
 
     // What the operation read or wrote, where the engine's own mapping puts
