@@ -148,7 +148,7 @@ class StepChecks : public explore::StepSink {
                             " block arrays allocated, " +
                             std::to_string(expected) + " by its events");
       }
-      line_copies_ += row.copies_blocks ? s.cost.block_copies : 0;
+      line_copies_ += row.cost_model != nullptr ? s.cost.block_copies : 0;
     }
   }
 
