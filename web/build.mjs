@@ -95,18 +95,21 @@ export async function buildPage(engine = path.join(web, 'engine')) {
   return page;
 }
 
-// Where two texts first differ: the line, its offset, and a few lines of
-// each around it, cut short, rather than the whole of either.
+// Where two texts first differ: the line and column, and the characters
+// around it in each (a bundled script is one long line), rather than the
+// whole of either.
 export function firstDifference(actual, expected, names = ['actual', 'expected']) {
   if (actual === expected) return '';
   let at = 0;
   while (at < actual.length && at < expected.length && actual[at] === expected[at]) at++;
-  const line = actual.slice(0, at).split('\n').length;
-  const around = (text) => text.split('\n').slice(Math.max(0, line - 3), line + 2)
-    .map((l, i) => `  ${Math.max(1, line - 2) + i}: ${l.length > 160 ? `${l.slice(0, 160)}\u2026` : l}`).join('\n');
-  return `first difference at line ${line}, offset ${at} ` +
-    `(${actual.length} and ${expected.length} characters)\n` +
-    `${names[0]}:\n${around(actual)}\n${names[1]}:\n${around(expected)}`;
+  const before = actual.slice(0, at);
+  const line = before.split('\n').length;
+  const column = at - before.lastIndexOf('\n');
+  const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 60), at + 60));
+  const width = Math.max(...names.map((name) => name.length)) + 1;
+  return `first difference at line ${line}, column ${column} (offset ${at}; ` +
+    `${actual.length} and ${expected.length} characters)\n` +
+    `  ${`${names[0]}:`.padEnd(width)} ${around(actual)}\n  ${`${names[1]}:`.padEnd(width)} ${around(expected)}`;
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

@@ -90,6 +90,8 @@ class Explorer {
     this.loaded = true;
     this.cutShort = refusal !== '';  // a link to it is followed afresh
     this.refusedWhole = refusal !== '';  // the address is left as it came
+    // Typing not yet run: the editor differs from the script shown.
+    const typedSince = $('editor').value !== this.script;
     this.script = script;
     this.own = own && refusal === '';
     this.model = null;
@@ -106,8 +108,10 @@ class Explorer {
       return;
     }
     this.lines = script.replace(/\n$/, '').split('\n').length;
-    // The demonstration leaves the script typed in the editor.
-    if (own) { $('editor').value = script; this.nav.save(script); }
+    // A run from a link or the history shows its script in the editor,
+    // unless that would lose typing not yet run; the demonstration leaves
+    // the editor as it is. What is typed is never lost.
+    if (own && !typedSince && $('editor').value !== script) { $('editor').value = script; this.nav.save(script); }
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
@@ -412,7 +416,11 @@ class Explorer {
     // or by the browser's reduced-motion setting (see explorer.css).
     $('motion').onchange = () => document.body.classList.toggle('still', !$('motion').checked);
     // The demonstration, as the engine's own commands, into the editor.
-    $('copy-demo').onclick = () => this.engine.demoScript((text) => { $('editor').value = text; $('editor').focus(); });
+    $('copy-demo').onclick = () => this.engine.demoScript((text) => {
+      $('editor').value = text;
+      this.nav.save(text);
+      $('editor').focus();
+    });
     this.nav.wire();
   }
 }

@@ -151,12 +151,13 @@ export class Navigation {
   }
 
   // The script typed is kept as it is typed. A reload brings it back; so
-  // does a page opened later without a script of its own in its link.
+  // does a page opened later without a script of its own in its link. A
+  // tab with nothing typed yet shows the link's script, or the
+  // demonstration.
   keepTyped(editor) {
     editor.addEventListener('input', () => this.save(editor.value));
     const typed = read(tabStorage) ?? (this.page.own ? null : read(keptStorage));
-    if (typed !== null) editor.value = typed;
-    else if (editor.value === '') editor.value = DEMO;
+    editor.value = typed ?? (this.page.own ? this.page.script : DEMO);
   }
 
   save(text) {

@@ -90,6 +90,28 @@ function answers(model, n, name) {
   return { reach, moved, blocks };
 }
 
+// The score: each step's guesses count once, at their first answer, so that
+// going back and answering a step again marks it without scoring it again.
+export class FirstAnswers {
+  constructor() {
+    this.right = 0;
+    this.asked = 0;
+    this.answered = new WeakMap();  // model -> the steps of it answered
+  }
+
+  // Adds `right` of `asked` for step n of `model` unless it was answered
+  // before; says whether it did.
+  count(model, n, right, asked) {
+    let steps = this.answered.get(model);
+    if (!steps) this.answered.set(model, steps = new Set());
+    if (steps.has(n)) return false;
+    steps.add(n);
+    this.right += right;
+    this.asked += asked;
+    return true;
+  }
+}
+
 const BLOCK_CHANGES = { neither: 'neither', added: 'a block added', discarded: 'a block discarded', both: 'both' };
 
 // Predict mode's form, in `box`: the store to guess for, the three guesses,
@@ -99,8 +121,7 @@ export class Predict {
   constructor(page, box) {
     this.page = page;
     this.box = box;
-    this.right = 0;
-    this.asked = 0;
+    this.score = new FirstAnswers();
     this.marked = null;  // {model, n}: the step whose guesses are marked
     const form = box.querySelector('form');
     this.form = form;
@@ -140,7 +161,7 @@ export class Predict {
       ? `Predict step ${next}: ${model.step(next).operation}`
       : 'There is no next step to predict.';
     this.box.querySelector('.score').textContent =
-      `Score: ${this.right} of ${this.asked} guesses right`;
+      `Score: ${this.score.right} of ${this.score.asked} guesses right`;
   }
 
   // Marks the guesses against step n + 1, and shows it.
@@ -168,8 +189,7 @@ export class Predict {
         elements.blocks.value === truth.blocks],
     ];
     const right = rows.filter((row) => row[3]).length;
-    this.right += right;
-    this.asked += rows.length;
+    const counted = this.score.count(model, next, right, rows.length);
     this.page.go(next);
     const marks = this.box.querySelector('.marks');
     marks.replaceChildren(...rows.map(([what, guess, answer, ok]) => {
@@ -184,11 +204,18 @@ export class Predict {
     why.className = 'reason';
     why.textContent = `Why (${name} store): ${reason}`;
     marks.append(why);
+    if (!counted) {
+      const again = document.createElement('li');
+      again.className = 'again';
+      again.textContent = 'This step was answered before: the score counts its first answer only.';
+      marks.append(again);
+    }
     this.marked = { model, n: next };
     this.draw();
     const summary = `Step ${next}, ${name} store: ${right} of ${rows.length} right. ` +
       rows.map(([what, , answer, ok]) => `${ok ? 'right' : 'wrong'}, ${what}: ${answer}`).join('; ') +
-      `. ${reason}. Score: ${this.right} of ${this.asked}.`;
+      `. ${reason}. Score: ${this.score.right} of ${this.score.asked}` +
+      `${counted ? '' : ' (this step was answered before, and is scored once)'}.`;
     this.box.querySelector('.said').textContent = summary;
   }
 }

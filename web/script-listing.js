@@ -218,6 +218,8 @@ export class ScriptListing {
     } else if (event.key === 'Home') {
       to = this.list.firstElementChild;
     } else if (event.key === 'End') {
+      // The script's last line, listed now if the slices have not come to it.
+      while (this.built < this.lines.length) this.buildSlice(this.building);
       to = this.list.lastElementChild;
       const ops = to?.querySelectorAll('[data-step]');
       if (ops?.length) to = ops[ops.length - 1];

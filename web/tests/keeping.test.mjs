@@ -1,0 +1,144 @@
+// The explorer page in a real browser, what it keeps: the text typed, the
+// score, the pointer slot a step used, the listing's last line and every
+// output. The page
+// CTest builds from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs
+// each such file as its own test, labelled browser.
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { PAGE_URL, launch, open } from './browser.mjs';
+import { assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
+import { nativeTrace } from './page-engine.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+// Each page opens in its own context; none outlives its test.
+afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+
+const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
+const steps = (page, total) => until(page, (n) => document.body.dataset.ready && document.querySelector('#seek').max === String(n), total);
+const kept = (page) => page.evaluate(() => sessionStorage.getItem('deque-explorer-script'));
+
+describe('what the page keeps', () => {
+  test('what is typed is never lost: a reload shows the last text typed, Back and Forward restore runs around it', async () => {
+    const { page, seen } = await open(browser);
+    await page.fill('#editor', 'push_back 1..5\n');
+    await page.click('#run');
+    await steps(page, 5);
+    const edited = 'push_back 1..5\nget 3\n';
+    await page.fill('#editor', edited);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.locator('#editor').inputValue(), edited, 'the reload shows the edit');
+    assert.equal(await kept(page), edited, 'the edit is still kept');
+    assert.match(await text(page, '#where'), /^Step 0 of 5/, 'and the link its run');
+
+    await page.fill('#editor', 'push_front 9\n');
+    await page.click('#run');
+    await steps(page, 1);
+    const typed = 'push_back 4\n# typed, not run\n';
+    await page.fill('#editor', typed);
+    await page.goBack();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of 5'));
+    assert.equal(await page.locator('#editor').inputValue(), typed, 'Back keeps the typing');
+    await page.goForward();
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of 1'));
+    assert.equal(await page.locator('#editor').inputValue(), typed, 'Forward keeps the typing');
+    assert.equal(await kept(page), typed);
+    assertStayedHome(seen);
+  });
+
+  test('predict mode scores each step once, at its first answer', async () => {
+    const { page, seen } = await open(browser, '#predict&step=49');
+    const form = '#predict form';
+    const answer = async (block, slot, moved) => {
+      await page.selectOption(`${form} [name=store]`, 'list');
+      await page.fill(`${form} [name=block]`, block);
+      await page.fill(`${form} [name=slot]`, slot);
+      await page.fill(`${form} [name=moved]`, moved);
+      await page.click(`${form} [name=check]`);
+    };
+    // Step 50, get 26: block 3, slot 1, 3 links walked, no block added.
+    await answer('0', '0', '0');
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 50 '));
+    assert.match(await text(page, '#predict .score'), /1 of 3/);
+    await page.click('#back');
+    await answer('3', '1', '3');
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 50 '));
+    assert.equal(await page.locator('#predict .marks .right').count(), 3, 'the second answer is marked');
+    assert.match(await text(page, '#predict .score'), /1 of 3/, 'and not scored again');
+    assert.match(await text(page, '#predict .marks .again'), /answered before/);
+    await answer('3', '2', '3');  // step 51, get 27: the next step counts
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 51 '));
+    assert.match(await text(page, '#predict .score'), /4 of 6/);
+    assertStayedHome(seen);
+  });
+
+  test("predict mode asks a pop that discards its block by the block and slot it came from", async () => {
+    // The pop_front takes slot 9 of the block the push_front added, and
+    // discards it.
+    const script = 'push_back 0..9\npush_front 5\npop_front\n';
+    const { page, seen } = await open(browser, `#predict&${own(script, 11).slice(1)}`);
+    const form = '#predict form';
+    await page.selectOption(`${form} [name=store]`, 'list');
+    await page.fill(`${form} [name=block]`, '0');
+    await page.fill(`${form} [name=slot]`, '9');
+    await page.fill(`${form} [name=moved]`, '0');
+    await page.selectOption(`${form} [name=blocks]`, 'discarded');
+    await page.click(`${form} [name=check]`);
+    await until(page, () => document.querySelector('#where').textContent.startsWith('Step 12 '));
+    assert.equal(await page.locator('#predict .marks .right').count(), 3);
+    assert.match(await text(page, '#predict .marks'), /right: the block and slot reached, block 0, slot 9\./);
+    assertStayedHome(seen);
+  });
+
+  test('the ring draws and outlines the pointer slot a read used, with its neighbours, in an array of more than 64', async () => {
+    const script = 'push_back 0..9999\nget 5000\n';
+    const { facts, steps: all } = nativeTrace(script);
+    let layout = { ...facts.stores.find((s) => s.name === 'ring').layout };
+    for (const step of all) layout = { ...layout, ...step.stores.ring.layout };
+    assert.ok(layout.capacity > 64);
+    const { page, seen } = await open(browser, own(script, 10001));
+    const slot = (layout.start + 500) % layout.capacity;  // position 5000 is in block 500
+    const ring = '[data-store="ring"]';
+    assert.equal(await page.locator(`${ring} [data-reached-pointer]`).getAttribute('data-ptr-slot'), String(slot));
+    assert.equal(await text(page, `${ring} [data-reached-pointer] .ptr-target`), '\u2192500');
+    for (const near of [slot - 1, slot + 1]) assert.equal(await page.locator(`${ring} [data-ptr-slot="${near}"]`).count(), 1, `slot ${near}`);
+    assertStayedHome(seen);
+  });
+
+  test('the output pane shows every output: the earlier ones a batch a press', async () => {
+    const { page, seen } = await open(browser, own('size\n'.repeat(201), 201));
+    const pane = '[data-store="list"] .output';
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 200);
+    const earlier = page.locator(`${pane} button.earlier`);
+    assert.equal(await earlier.textContent(), '1 earlier output not shown: show 1 more');
+    assert.deepEqual(await axeFinds(page), []);
+    await earlier.focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 201);
+    assert.equal(await page.locator(`${pane} [data-op]`).first().getAttribute('data-op'), '1');
+    assert.ok(await earlier.isHidden(), 'nothing earlier is left to show');
+    assert.ok(await page.evaluate(() => document.activeElement.matches('[data-store="list"] .output')), 'focus went to the pane');
+    await page.keyboard.press('ArrowLeft');  // the page's keys still step
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 200);
+    assert.ok(await earlier.isHidden());
+    assertStayedHome(seen);
+  });
+
+  test("End in a listing still being built goes to the script's last line", async () => {
+    const page = await browser.newPage();
+    await page.goto(PAGE_URL + own('size\n'.repeat(10000), 0));
+    await until(page, () => document.querySelectorAll('#listing > li').length > 0);
+    const { built, focused } = await page.evaluate(() => {
+      const list = document.getElementById('listing');
+      const count = list.children.length;
+      const stop = list.querySelector('[tabindex="0"]');
+      stop.focus();
+      stop.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true, cancelable: true }));
+      return { built: count, focused: document.activeElement.closest('[data-line]')?.dataset.line };
+    });
+    assert.ok(built < 10000, `the listing was still being built (${built} lines)`);
+    assert.equal(focused, '10000');
+  });
+});
