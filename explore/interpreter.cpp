@@ -1,10 +1,10 @@
 // The interpreter's orchestration: a line is parsed, its command looked up
 // in the command table and planned, checked by its size against the
-// script's budget of operations, costed on the cost model, checked against
-// the caps and the budget of copies, and only then run, one operation at a
-// time, on each real store. The parts live in explore/internal/: the
-// command table, parsing, planning, the queue's cost model, the store
-// sessions, narration and demo recording.
+// script's budget of operations, costed on the cost model of each store
+// that copies blocks, checked against the caps and the budget of copies,
+// and only then run, one operation at a time, on each real store. The parts
+// live in explore/internal/: the command table, parsing, planning, the queue's
+// cost model, the store sessions, narration and demo recording.
 
 #include "explore/interpreter.h"
 
@@ -29,20 +29,20 @@ namespace explore {
 namespace {
 
 using detail::Checked;
-using detail::CostModelDeque;
+using detail::Command;
+using detail::CostModel;
 using detail::describe;
-using detail::discard;
 using detail::expect_arguments;
 using detail::Expected;
 using detail::kPassed;
 using detail::Operation;
-using detail::OperationCounter;
 using detail::Plan;
 using detail::printable;
 using detail::record_demonstration;
 using detail::Refusal;
 using detail::split_words;
 using detail::StoreSessionBase;
+using detail::Words;
 
 std::string str(std::uint64_t n) { return std::to_string(n); }
 
@@ -76,190 +76,152 @@ struct Interpreter::Impl {
   Impl(const StoreSelection& stores, Limits limits) : limits(limits) {
     for (const StoreRow* row : stores) {
       sessions.push_back(row->start());
-      copies_blocks = copies_blocks || row->copies_blocks;
+      if (row->cost_model != nullptr) {
+        costed.push_back(row);
+      }
     }
   }
 
   Limits limits;
-  // A session for each store chosen, in the table's order.
+  // A session for each store chosen, in the table's order. Every one runs
+  // the same operations, so they hold the same counters.
   std::vector<std::unique_ptr<StoreSessionBase>> sessions;
-  // Whether any of them copies blocks, so that the caps and the budget of
-  // block copies apply.
-  bool copies_blocks = false;
-  // The same counters as the real deques, for checking and costing commands
-  // before they run.
-  CostModelDeque shape;
+  // The stores chosen that copy blocks: the caps and the budget of block
+  // copies apply to them alone, each costed on its own model.
+  std::vector<const StoreRow*> costed;
 
-  bool on_queue() const { return copies_blocks; }
-
-  // What the script has spent of its budget: operations run and queue block
+  // What the script has spent of its budget: operations run and block
   // copies predicted.
   std::uint64_t spent_operations = 0;
   std::uint64_t spent_copies = 0;
 
-  // Refuses a command of `operations` that would take the script past its
-  // budget of operations.
-  Checked check_operations(std::uint64_t operations) const {
-    if (operations > limits.max_script_operations - spent_operations) {
-      return Refusal{limits.budget("--max-script-operations",
-                                   limits.max_script_operations, "operations") +
-                     " would run out: " + str(spent_operations) +
-                     " spent, this command needs " + str(operations) + " more"};
-    }
-    return kPassed;
-  }
-
-  // Refuses a command that would take the script past its budget; else
-  // spends it.
-  Checked spend(std::uint64_t operations, std::uint64_t copies) {
-    if (Checked budget = check_operations(operations); !budget) {
-      return budget;
-    }
-    if (on_queue() && copies > limits.max_script_copies - spent_copies) {
-      return Refusal{limits.budget("--max-script-copies",
-                                   limits.max_script_copies, "block copies") +
-                     " would run out: " + str(spent_copies) +
-                     " spent, this command needs " + str(copies) + " more"};
-    }
-    spent_operations += operations;
-    spent_copies += on_queue() ? copies : 0;
-    return kPassed;
-  }
-
-  Checked check_copies(std::uint64_t predicted) const {
-    if (on_queue() && predicted > limits.max_copies) {
-      return Refusal{"it would make " + str(predicted) +
-                     " block copies on the queue store, more than " +
-                     limits.cap("--max-copies", limits.max_copies)};
-    }
-    return kPassed;
-  }
-
-  // Runs `demo` on the shape first, for its cost, its largest size and its
-  // number of operations, which it returns.
-  Expected<std::uint64_t> check_demo(CostModelDeque& trial) const {
-    if (!shape.empty()) {
-      return Refusal{"demo starts from an empty deque; type reset first"};
-    }
-    // The script is largest at the end of one of its stages: each stage
-    // pushes, then pops.
-    std::uint32_t peak = 0;
-    OperationCounter<CostModelDeque> counted{trial};
-    block_deque::run_demonstration(
-        counted, discard(),
-        [&](block_deque::Stage /*stage*/,
-            const OperationCounter<CostModelDeque>& q) {
-          peak = std::max(peak, q.q.size());
-        });
-    if (peak > limits.max_elements) {
-      return Refusal{"demo needs " + str(peak) + " elements, more than " +
-                     limits.cap("--max-elements", limits.max_elements)};
-    }
-    return counted.operations;
+  block_deque::DequeCounters counters() const {
+    return sessions.front()->counters();
   }
 
   // Runs a line, or returns why it is refused; `command` is the line's
   // command as echoed, set as soon as it is known.
   Checked run_line(std::string_view line, int line_no, StepSink& sink,
                    std::string& command, LineResult& result) {
-    if (line.size() > kMaxLineLength) {
-      command = printable(line.substr(0, 20)) + "...";
-      return Refusal{"the line is longer than " + str(kMaxLineLength) +
-                     " characters"};
+    const Expected<Words> words = words_of(line, command);
+    if (!words) {
+      return words.refusal();
     }
-    const std::vector<std::string> words =
-        split_words(line.substr(0, line.find('#')));
-    if (words.empty()) {
+    if (words->empty()) {
       return kPassed;
     }
+    const Expected<const Command*> found = command_for(*words);
+    if (!found) {
+      return found.refusal();
+    }
+    const Command& c = **found;
+    switch (c.kind) {
+      case detail::CommandKind::kHelp:
+        result.help = std::string(help_text());
+        return kPassed;
+      case detail::CommandKind::kQuit:
+        result.quit = true;
+        return kPassed;
+      case detail::CommandKind::kDemo:
+        return run_demo(line_no, command, sink, result);
+      case detail::CommandKind::kOperations:
+        break;
+    }
+    return run_plan(c, *words, line_no, command, sink, result);
+  }
+
+  // The line's words, its comment removed; `command` is set to them.
+  static Expected<Words> words_of(std::string_view line, std::string& command) {
+    if (line.size() > kMaxLineLength) {
+      command = printable(line.substr(0, 20)) + "...";
+      return Refusal{
+          RefusalKind::kLineTooLong,
+          "the line is longer than " + str(kMaxLineLength) + " characters"};
+    }
+    Words words = split_words(line.substr(0, line.find('#')));
     for (const std::string& word : words) {
       command += (command.empty() ? "" : " ") + word;
     }
-    const detail::Command* found = detail::find_command(words[0]);
+    return words;
+  }
+
+  // The command the words name, given as many arguments as it takes.
+  static Expected<const Command*> command_for(const Words& words) {
+    const Command* found = detail::find_command(words[0]);
     if (found == nullptr) {
-      return Refusal{detail::unknown_command(words[0])};
+      return Refusal{RefusalKind::kUnknownCommand,
+                     detail::unknown_command(words[0])};
     }
-    const detail::Command& c = *found;
-    if (Checked arity =
-            expect_arguments(words, c.least, c.most, std::string(c.needs));
+    if (Checked arity = expect_arguments(words, found->least, found->most,
+                                         std::string(found->needs));
         !arity) {
-      return arity;
+      return arity.refusal();
     }
-    if (c.kind == detail::CommandKind::kHelp) {
-      result.help = std::string(help_text());
-      return kPassed;
+    return found;
+  }
+
+  // Spends what a command of `operations` costs, or refuses it: past the
+  // script's budget of operations, decided from its size alone before it is
+  // costed; past the cap of copies on any store that copies; past the
+  // budget of copies. `copies_on(model)` is the command's copies on a cost
+  // model, asked only of the stores that have one.
+  template <class CopiesOn>
+  Checked afford(std::uint64_t operations, const CopiesOn& copies_on,
+                 LineResult& result) {
+    if (operations > limits.max_script_operations - spent_operations) {
+      return Refusal{RefusalKind::kBudget,
+                     limits.budget("--max-script-operations",
+                                   limits.max_script_operations, "operations") +
+                         " would run out: " + str(spent_operations) +
+                         " spent, this command needs " + str(operations) +
+                         " more"};
     }
-    if (c.kind == detail::CommandKind::kQuit) {
-      result.quit = true;
-      return kPassed;
-    }
-    CostModelDeque trial = shape;
-    std::uint64_t operations = 0;
     std::uint64_t copies = 0;
-    std::optional<Plan> plan;
-    if (c.kind == detail::CommandKind::kDemo) {
-      const std::uint64_t copies_before = trial.block_store().copies();
-      const Expected<std::uint64_t> counted = check_demo(trial);
-      if (!counted) {
-        return counted.refusal();
+    for (const StoreRow* row : costed) {
+      const std::uint64_t predicted = copies_on(*row->cost_model);
+      if (predicted > limits.max_copies) {
+        return Refusal{RefusalKind::kCopies,
+                       "it would make " + str(predicted) +
+                           " block copies on the " + std::string(row->name) +
+                           " store, more than " +
+                           limits.cap("--max-copies", limits.max_copies)};
       }
-      operations = *counted;
-      copies = trial.block_store().copies() - copies_before;
-    } else {
-      const Expected<Plan> planned =
-          c.plan(c.op, words, {shape.size(), limits});
-      if (!planned) {
-        return planned.refusal();
-      }
-      plan = *planned;
-      operations = plan->count;
+      copies += predicted;
     }
-    // Decided from the command's size alone, before a plan is costed
-    // operation by operation: a refused command costs next to nothing.
-    if (Checked budget = check_operations(operations); !budget) {
-      return budget;
+    if (copies > limits.max_script_copies - spent_copies) {
+      return Refusal{RefusalKind::kBudget,
+                     limits.budget("--max-script-copies",
+                                   limits.max_script_copies, "block copies") +
+                         " would run out: " + str(spent_copies) +
+                         " spent, this command needs " + str(copies) + " more"};
     }
-    // A plan is costed from the shape's counters, in closed form: a command
-    // refused for its copies is never run on the model, however long.
-    if (plan) {
-      copies = detail::predicted_copies(shape.counters(), *plan);
-    }
-    if (Checked capped = check_copies(copies); !capped) {
-      return capped;
-    }
-    if (Checked budget = spend(operations, copies); !budget) {
-      return budget;
-    }
-    result.predicted_copies = on_queue() ? copies : 0;
-    if (plan) {
-      // The model follows the command, at the cost of running it.
-      for (std::uint64_t i = 0; i < plan->count; ++i) {
-        (void)detail::apply_to_shape(trial, plan->nth(i));
-      }
-    }
-    shape = trial;
-    if (plan) {
-      run_ops(*plan, line_no, command, sink);
-    } else {
-      run_demo(line_no, command, sink);
-    }
+    spent_operations += operations;
+    spent_copies += copies;
+    result.predicted_copies = copies;
     return kPassed;
   }
 
-  void emit_refusal(int line_no, const std::string& command,
-                    const std::string& reason, StepSink& sink) const {
-    Step step;
-    step.line = line_no;
-    step.command = command;
-    step.error = reason;
-    for (const auto& session : sessions) {
-      step.stores.push_back(session->unchanged());
+  // A command of operations: planned against the deque as it is, costed in
+  // closed form (a command refused for its copies is never run, however
+  // long), then run.
+  Checked run_plan(const Command& c, const Words& words, int line_no,
+                   const std::string& command, StepSink& sink,
+                   LineResult& result) {
+    const block_deque::DequeCounters now = counters();
+    const Expected<Plan> planned = c.plan(c.op, words, {now.len, limits});
+    if (!planned) {
+      return planned.refusal();
     }
-    sink.step(step);
-  }
-
-  void run_ops(const Plan& plan, int line_no, const std::string& command,
-               StepSink& sink) {
+    const Plan& plan = *planned;
+    if (Checked spent = afford(
+            plan.count,
+            [&](const CostModel& model) {
+              return model.plan_copies(now, plan);
+            },
+            result);
+        !spent) {
+      return spent;
+    }
     for (std::uint64_t i = 0; i < plan.count; ++i) {
       const Operation op = plan.nth(i);
       Step step;
@@ -271,9 +233,29 @@ struct Interpreter::Impl {
       }
       sink.step(step);
     }
+    return kPassed;
   }
 
-  void run_demo(int line_no, const std::string& command, StepSink& sink) {
+  // `demo`: measured once, from an empty deque, for its largest size, its
+  // operations and its copies; then run.
+  Checked run_demo(int line_no, const std::string& command, StepSink& sink,
+                   LineResult& result) {
+    if (counters().len != 0) {
+      return Refusal{RefusalKind::kNotEmpty,
+                     "demo starts from an empty deque; type reset first"};
+    }
+    const detail::DemoMeasure& demo = detail::demo_measure();
+    if (demo.peak > limits.max_elements) {
+      return Refusal{RefusalKind::kElements,
+                     "demo needs " + str(demo.peak) + " elements, more than " +
+                         limits.cap("--max-elements", limits.max_elements)};
+    }
+    if (Checked spent = afford(
+            demo.operations,
+            [](const CostModel& model) { return model.demo_copies(); }, result);
+        !spent) {
+      return spent;
+    }
     record_demonstration(sessions, [&](const Operation& op, const char* stage,
                                        std::vector<StoreStep>&& stores) {
       Step step;
@@ -284,6 +266,20 @@ struct Interpreter::Impl {
       step.stores = std::move(stores);
       sink.step(step);
     });
+    return kPassed;
+  }
+
+  void emit_refusal(int line_no, const std::string& command,
+                    const Refusal& refusal, StepSink& sink) const {
+    Step step;
+    step.line = line_no;
+    step.command = command;
+    step.error = refusal.reason;
+    step.refused = refusal.kind;
+    for (const auto& session : sessions) {
+      step.stores.push_back(session->unchanged());
+    }
+    sink.step(step);
   }
 };
 
@@ -292,15 +288,15 @@ Interpreter::Interpreter(const StoreSelection& stores, Limits limits)
 
 Interpreter::~Interpreter() = default;
 
-std::uint32_t Interpreter::size() const { return impl_->shape.size(); }
+std::uint32_t Interpreter::size() const { return impl_->counters().len; }
 
 std::string Interpreter::broken_invariant() const {
-  std::string broken = impl_->shape.broken_invariant();
+  std::string broken;
   for (const auto& session : impl_->sessions) {
     if (broken.empty()) {
       broken = session->broken_invariant();
     }
-    if (broken.empty() && session->counters() != impl_->shape.counters()) {
+    if (broken.empty() && session->counters() != impl_->counters()) {
       broken = "the stores' counters disagree";
     }
   }
@@ -315,7 +311,8 @@ LineResult Interpreter::run_line(std::string_view line, int line_no,
   if (!ran) {
     result.ok = false;
     result.error = command + ": " + ran.refusal().reason;
-    impl_->emit_refusal(line_no, command, ran.refusal().reason, sink);
+    result.refused = ran.refusal().kind;
+    impl_->emit_refusal(line_no, command, ran.refusal(), sink);
   }
   return result;
 }

@@ -42,10 +42,11 @@ struct LineResult {
   bool ok = true;
   bool quit = false;
   std::string error;  // "command: reason" when !ok
-  std::string help;   // the text of `help`
-  // The block copies of the stores that copy blocks, for the line, as the
-  // cost model predicted them before it ran; the copies measured must add up
-  // to the same.
+  RefusalKind refused = RefusalKind::kUnknownCommand;  // when !ok
+  std::string help;                                    // the text of `help`
+  // The block copies of the stores that copy blocks, for the line, as their
+  // cost models predicted them before it ran; the copies measured must add
+  // up to the same.
   std::uint64_t predicted_copies = 0;
 };
 

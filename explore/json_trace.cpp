@@ -7,15 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "explore/display.h"
 #include "explore/internal/store_session.h"
-#include "list/deque.h"
 
 namespace explore {
 namespace {
-
-// Sentences are given numbers as they are first written, up to this many;
-// a sentence after that is always written out.
-constexpr std::size_t kMaxNumberedNotes = 4096;
 
 // Each step is built as one string and written in one call: stream
 // insertion of every token costs a locale look-up and, in some standard
@@ -46,6 +42,40 @@ class Json {
  private:
   std::string text_;
 };
+
+// [position,row_slot,block,slot], and the pointer slot after them for a
+// store that has one.
+void write_reached(Json& j, const Reached& at) {
+  j.raw("[")
+      .number(at.position)
+      .raw(",")
+      .number(at.row_slot)
+      .raw(",")
+      .number(at.block)
+      .raw(",")
+      .number(at.slot);
+  if (at.pointer_slot) {
+    j.raw(",").number(*at.pointer_slot);
+  }
+  j.raw("]");
+}
+
+void write_cost(Json& j, const StepCost& cost) {
+  bool any_cost = false;
+  for (const CostField& field : kCostFields) {
+    if (cost.*field.member != 0) {
+      j.raw(any_cost ? "," : ",\"cost\":{")
+          .raw("\"")
+          .raw(field.name)
+          .raw("\":")
+          .number(cost.*field.member);
+      any_cost = true;
+    }
+  }
+  if (any_cost) {
+    j.raw("}");
+  }
+}
 
 const char* end_name(block_deque::End end) {
   return end == block_deque::End::kFirst ? "\"first\"" : "\"last\"";
@@ -119,6 +149,17 @@ void write_event(Json& j, const Event& e) {
     case EventKind::kTally:
       j.raw(",").raw(event_name(e.tallied)).raw(",").number(e.count);
       break;
+  }
+  j.raw("]");
+}
+
+void write_events(Json& j, const std::vector<Event>& events) {
+  j.raw("[");
+  const char* sep = "";
+  for (const Event& e : events) {
+    j.raw(sep);
+    write_event(j, e);
+    sep = ",";
   }
   j.raw("]");
 }
@@ -222,7 +263,7 @@ TraceWriter::TraceWriter(StoreSelection stores) : stores_(std::move(stores)) {}
 
 std::string TraceWriter::facts() const {
   Json j;
-  j.raw("{").key("version").number(3);
+  j.raw("{").key("version").number(4);
   j.key("block_size").number(std::uint64_t{block_deque::BLOCK_SIZE});
   j.key("counters").raw("[");
   const char* sep = "";
@@ -230,9 +271,9 @@ std::string TraceWriter::facts() const {
     j.raw(sep).string(field.name);
     sep = ",";
   }
-  // What a deque starts as, asked of the engine itself.
+  // What a deque starts as, asked of the bookkeeping itself.
   j.raw("]").key("empty");
-  write_counters(j, list_backed::Deque().counters());
+  write_counters(j, block_deque::kEmptyCounters);
   j.key("costs").raw("[");
   sep = "";
   for (const CostField& field : kCostFields) {
@@ -253,7 +294,10 @@ std::string TraceWriter::facts() const {
     sep = ",";
   }
   j.raw("]").key("checkpoint_every").number(kCheckpointEvery);
-  j.key("events_in_full").number(kEventsInFull).raw("}");
+  j.key("events_in_full").number(kEventsInFull);
+  j.key("numbered_notes").number(kMaxNumberedNotes);
+  j.key("shown_whole_up_to").number(kWholeUpTo);
+  j.key("end_blocks_shown").number(kEndBlocks).raw("}");
   return std::move(j.text());
 }
 
@@ -272,66 +316,16 @@ std::string TraceWriter::step(const Step& step) {
   }
   if (!step.error.empty()) {
     j.key("error").string(step.error);
+    j.key("refused").string(refusal_name(step.refused));
   } else {
     j.key("operation").string(step.operation);
   }
   j.key("stores");
   write_per_store(j, step, [&](Json& one, const StoreStep& s) {
-    one.raw("{");
-    if (s.counters != s.before) {
-      one.key("counters");
-      write_counters(one, s.counters, &s.before);
-    }
-    if (s.layout != s.layout_before) {
-      one.key("layout");
-      write_layout(one, s.layout, &s.layout_before);
-    }
-    if (!s.events.empty()) {
-      one.key("events").raw("[");
-      const char* sep = "";
-      for (const Event& e : s.events) {
-        one.raw(sep);
-        write_event(one, e);
-        sep = ",";
-      }
-      one.raw("]");
-    }
-    bool any_cost = false;
-    for (const CostField& field : kCostFields) {
-      if (s.cost.*field.member != 0) {
-        one.raw(any_cost ? "," : ",\"cost\":{")
-            .raw("\"")
-            .raw(field.name)
-            .raw("\":")
-            .number(s.cost.*field.member);
-        any_cost = true;
-      }
-    }
-    if (any_cost) {
-      one.raw("}");
-    }
-    if (!s.output.empty()) {
-      one.key("output").string(s.output);
-    }
-    if (!s.note.empty()) {
-      one.key("note");
-      const auto known = notes_.find(s.note);
-      if (known != notes_.end()) {
-        one.number(known->second);
-      } else {
-        one.string(s.note);
-        if (notes_.size() < kMaxNumberedNotes) {
-          notes_.emplace(s.note, notes_.size());
-        }
-      }
-    }
-    one.raw("}");
+    write_store(one.text(), s);
   });
   // The checkpoint is taken now, while every store is as this step left it.
-  ++since_checkpoint_;
-  const std::uint32_t len = step.stores.front().counters.len;
-  if (since_checkpoint_ >= kCheckpointEvery && 2 * since_checkpoint_ >= len) {
-    since_checkpoint_ = 0;
+  if (checkpoint_due(step)) {
     j.key("checkpoint");
     write_per_store(j, step, [](Json& one, const StoreStep& s) {
       write_checkpoint(one, *s.state);
@@ -339,6 +333,63 @@ std::string TraceWriter::step(const Step& step) {
   }
   j.raw("}");
   return std::move(j.text());
+}
+
+// One store's part of a step: only what the step changed or did.
+void TraceWriter::write_store(std::string& out, const StoreStep& s) {
+  Json one;
+  one.raw("{");
+  if (s.counters != s.before) {
+    one.key("counters");
+    write_counters(one, s.counters, &s.before);
+  }
+  if (s.layout != s.layout_before) {
+    one.key("layout");
+    write_layout(one, s.layout, &s.layout_before);
+  }
+  if (!s.events.empty()) {
+    one.key("events");
+    write_events(one, s.events);
+  }
+  if (s.at) {
+    one.key("at");
+    write_reached(one, *s.at);
+  }
+  write_cost(one, s.cost);
+  if (!s.output.empty()) {
+    one.key("output").string(s.output);
+  }
+  out += one.text();
+  if (!s.note.empty()) {
+    write_note(out, s.note);
+  }
+  out += '}';
+}
+
+// The sentence by its number once it has one, or written out.
+void TraceWriter::write_note(std::string& out, const std::string& note) {
+  Json j;
+  j.raw(out.back() == '{' ? "" : ",").raw("\"note\":");
+  const auto known = notes_.find(note);
+  if (known != notes_.end()) {
+    j.number(known->second);
+  } else {
+    j.string(note);
+    if (notes_.size() < kMaxNumberedNotes) {
+      notes_.emplace(note, notes_.size());
+    }
+  }
+  out += j.text();
+}
+
+bool TraceWriter::checkpoint_due(const Step& step) {
+  ++since_checkpoint_;
+  const std::uint32_t len = step.stores.front().counters.len;
+  if (since_checkpoint_ >= kCheckpointEvery && 2 * since_checkpoint_ >= len) {
+    since_checkpoint_ = 0;
+    return true;
+  }
+  return false;
 }
 
 JsonTrace::JsonTrace(std::ostream& out, StoreSelection stores)

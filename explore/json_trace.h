@@ -1,7 +1,7 @@
-// The step records as one JSON document, version 3, written as the steps
+// The step records as one JSON document, version 4, written as the steps
 // come:
 //
-//   {"version":3, ...the trace's own facts..., "steps":[
+//   {"version":4, ...the trace's own facts..., "steps":[
 //   {step},
 //   {step}
 //   ]}
@@ -15,6 +15,7 @@
 #ifndef EXPLORE_JSON_TRACE_H
 #define EXPLORE_JSON_TRACE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -32,6 +33,10 @@ namespace explore {
 // replays at most that many steps.
 constexpr std::uint64_t kCheckpointEvery = 1000;
 
+// Sentences are given numbers as they are first written, up to this many;
+// a sentence after that is always written out.
+constexpr std::size_t kMaxNumberedNotes = 4096;
+
 // The trace's lines: its facts, then one line a step. Keeps what the lines
 // refer back to (the last line's number, the sentences already written).
 class TraceWriter {
@@ -39,13 +44,18 @@ class TraceWriter {
   explicit TraceWriter(StoreSelection stores);
   // The trace's own facts, as one JSON object: its version, the block size,
   // the counters' and costs' names, an empty deque's counters, the stores,
-  // the checkpoint interval and how many links or moves a step keeps in
-  // full.
+  // the checkpoint interval, how many links or moves a step keeps in full,
+  // how many sentences are numbered, and how much of a long deque is drawn.
   std::string facts() const;
   // One step as the JSON object the trace holds, on one line.
   std::string step(const Step& step);
 
  private:
+  void write_store(std::string& out, const StoreStep& s);
+  void write_note(std::string& out, const std::string& note);
+  // Whether a checkpoint follows this step.
+  bool checkpoint_due(const Step& step);
+
   StoreSelection stores_;
   int last_line_ = 0;
   std::string last_stage_;

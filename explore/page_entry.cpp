@@ -2,18 +2,30 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace explore {
 
-std::string page_refusal(std::string_view script, std::string_view stores) {
-  if (!parse_stores(stores)) {
-    return "unknown store selection \"" + std::string(stores.substr(0, 16)) +
-           "\" (" + store_names() + ", both or all)";
+PageCheck check_page_script(std::string_view script, std::string_view stores) {
+  std::optional<StoreSelection> selection = parse_stores(stores);
+  if (!selection) {
+    return {"unknown store selection \"" + std::string(stores.substr(0, 16)) +
+                "\" (" + selection_names() + ")",
+            {}};
   }
   const auto lines = static_cast<std::size_t>(
       std::count(script.begin(), script.end(), '\n') +
       (!script.empty() && script.back() != '\n' ? 1 : 0));
-  return page_size_refusal(script.size(), lines);
+  std::string refusal = page_size_refusal(script.size(), lines);
+  if (!refusal.empty()) {
+    return {std::move(refusal), {}};
+  }
+  return {"", std::move(*selection)};
+}
+
+std::string page_refusal(std::string_view script, std::string_view stores) {
+  return check_page_script(script, stores).refusal;
 }
 
 std::string page_size_refusal(std::size_t bytes, std::size_t lines) {
@@ -56,12 +68,18 @@ std::string page_limits_json() {
 
 std::string run_page_script(std::string_view script, std::string_view stores,
                             StepSink& sink, const Limits& limits) {
-  std::string refusal = page_refusal(script, stores);
-  if (refusal.empty()) {
-    Interpreter interpreter(*parse_stores(stores), limits);
-    run_script(script, interpreter, sink);
+  PageCheck check = check_page_script(script, stores);
+  if (check.refusal.empty()) {
+    run_checked_page_script(script, check.stores, sink, limits);
   }
-  return refusal;
+  return std::move(check.refusal);
+}
+
+void run_checked_page_script(std::string_view script,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits) {
+  Interpreter interpreter(stores, limits);
+  (void)run_script(script, interpreter, sink);
 }
 
 }  // namespace explore

@@ -20,8 +20,17 @@ constexpr std::size_t kPageMaxBytes = std::size_t{256} * 1024;
 constexpr std::size_t kPageMaxLines = 10000;
 constexpr Limits kPageLimits{100000, 10000000, 100000, 20000000, "the page"};
 
+// What the page makes of a script and a store selection before it runs
+// anything: the stores, parsed once, or why it refuses to run the script at
+// all (a script too large, or an unknown store selection).
+struct PageCheck {
+  std::string refusal;    // "" when it may run
+  StoreSelection stores;  // the stores it runs on, when it may
+};
+PageCheck check_page_script(std::string_view script, std::string_view stores);
+
 // Why the page refuses to run `script` on `stores` at all, or "" when it
-// may run: a script too large, or an unknown store selection.
+// may run: check_page_script's refusal.
 std::string page_refusal(std::string_view script, std::string_view stores);
 
 // The refusal of a script of `bytes` bytes in `lines` lines, naming each of
@@ -39,6 +48,11 @@ std::string page_limits_json();
 // fuzzer passes smaller limits, to keep each input quick.
 std::string run_page_script(std::string_view script, std::string_view stores,
                             StepSink& sink, const Limits& limits = kPageLimits);
+
+// The page's run of a script check_page_script let through, on its stores.
+void run_checked_page_script(std::string_view script,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits = kPageLimits);
 
 }  // namespace explore
 

@@ -8,6 +8,7 @@
 #define EXPLORE_STEP_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -137,6 +138,58 @@ class StoreState {
       const std::function<void(const BlockSnapshot&)>& f) const = 0;
 };
 
+// The position an operation read or wrote, or a pop emptied, as the engine
+// mapped it: row slot position + head_pos, block row_slot / BLOCK_SIZE, slot
+// row_slot % BLOCK_SIZE, with head_pos as it was when the slot was reached
+// (before a pop, after a push). Worked out once, by the session, from the
+// engine's own block_no and pos_in_block; every face reads it from here.
+struct Reached {
+  std::uint32_t position = 0;
+  std::uint32_t row_slot = 0;
+  std::uint32_t block = 0;  // its number, counting from the first
+  std::uint32_t slot = 0;
+  int value = 0;  // read, written or removed there
+  // Where the store's container holds the block, for a store that has a
+  // container of pointers (the ring's pointer slot); else nothing.
+  std::optional<std::uint32_t> pointer_slot;
+};
+
+// Why a command was refused, for a test or a face that tells refusals
+// apart; the refusal's text says it in words.
+enum class RefusalKind : std::uint8_t {
+  kLineTooLong,     // longer than kMaxLineLength
+  kUnknownCommand,  // no such command
+  kArguments,       // too few or too many arguments
+  kNotANumber,      // an argument is not a number, or outside int
+  kRange,           // a range without its start or end
+  kEmpty,           // the command needs an element; the deque has none
+  kPosition,        // a position outside the deque
+  kCount,           // a pop count of 0, or more than the deque holds
+  kNotEmpty,        // demo needs an empty deque
+  kElements,        // more elements than the cap
+  kCopies,          // more block copies than the cap
+  kBudget,          // past the script's budget of operations or copies
+};
+
+// The kinds by the names the JSON trace gives them, in enum order.
+inline constexpr std::array<const char*, 12> kRefusalNames{{
+    "line_too_long",
+    "unknown_command",
+    "arguments",
+    "not_a_number",
+    "range",
+    "empty",
+    "position",
+    "count",
+    "not_empty",
+    "elements",
+    "copies",
+    "budget",
+}};
+inline const char* refusal_name(RefusalKind kind) {
+  return kRefusalNames[static_cast<std::size_t>(kind)];
+}
+
 struct StoreStep {
   std::string_view store;  // the store's name in the store table
   block_deque::DequeCounters before{};
@@ -144,6 +197,8 @@ struct StoreStep {
   Layout layout_before;
   Layout layout;  // after the step
   std::vector<Event> events;
+  // The slot the operation read, wrote or emptied, if it reached one.
+  std::optional<Reached> at;
   StepCost cost;
   std::string output;  // what the operation printed
   std::string note;    // what happened, in one sentence
@@ -157,6 +212,7 @@ struct Step {
   std::string command;    // the line's command, comment and blanks removed
   std::string operation;  // "push_back 14"; empty when the command failed
   std::string error;      // why the command was refused; then nothing changed
+  RefusalKind refused = RefusalKind::kUnknownCommand;  // when error is set
   // For the steps of `demo`: the name of the demonstration's stage the step
   // belongs to (its operations that lead to the stage, and the reads and
   // prints that show it).

@@ -1,6 +1,7 @@
 #include "explore/store_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "explore/internal/list_store.h"
 #include "explore/internal/queue_store.h"
@@ -12,7 +13,8 @@ namespace {
 
 template <class Policy>
 StoreRow row() {
-  return {Policy::kName, Policy::kContainer, Policy::kCopiesBlocks, [] {
+  return {Policy::kName, Policy::kContainer, Policy::kCostModel,
+          Policy::kInBoth, [] {
             return std::unique_ptr<detail::StoreSessionBase>(
                 new detail::StoreSession<Policy>());
           }};
@@ -29,15 +31,29 @@ const std::vector<StoreRow>& store_table() {
   return table;
 }
 
+namespace {
+
+// The selections that name several rows at once.
+struct SelectionSet {
+  std::string_view name;
+  bool StoreRow::*member;  // the rows in it; null: every row
+};
+constexpr SelectionSet kSelectionSets[] = {{"both", &StoreRow::in_both},
+                                           {"all", nullptr}};
+
+}  // namespace
+
 std::optional<StoreSelection> parse_stores(std::string_view names) {
   const std::vector<StoreRow>& table = store_table();
   std::vector<bool> chosen(table.size(), false);
-  if (names == "all") {
-    chosen.assign(table.size(), true);
-  } else if (names == "both") {
-    names = "list,queue";
-  }
-  if (names != "all") {
+  const auto set =
+      std::find_if(std::begin(kSelectionSets), std::end(kSelectionSets),
+                   [&](const SelectionSet& s) { return s.name == names; });
+  if (set != std::end(kSelectionSets)) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      chosen[i] = set->member == nullptr || table[i].*set->member;
+    }
+  } else {
     std::size_t at = 0;
     for (;;) {
       const std::size_t comma = std::min(names.find(',', at), names.size());
@@ -63,6 +79,16 @@ std::optional<StoreSelection> parse_stores(std::string_view names) {
     }
   }
   return selection;
+}
+
+std::string selection_names() {
+  std::string names = store_names(", ");
+  const std::size_t sets = std::size(kSelectionSets);
+  for (std::size_t i = 0; i < sets; ++i) {
+    names += i + 1 == sets ? " or " : ", ";
+    names += kSelectionSets[i].name;
+  }
+  return names;
 }
 
 std::string store_names(std::string_view last_joiner) {

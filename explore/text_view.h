@@ -3,7 +3,7 @@
 // what the command cost and which rule fired. What the command changed
 // stands out, in colour or with a `*`. A deque of up to kWholeUpTo blocks is
 // drawn whole; a longer one shows its first and last kEndBlocks blocks and
-// the block the last operation read or wrote.
+// the block the last operation read or wrote (explore/display.h).
 
 #ifndef EXPLORE_TEXT_VIEW_H
 #define EXPLORE_TEXT_VIEW_H
@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "explore/display.h"
 #include "explore/interpreter.h"
 
 namespace explore {
-
-constexpr std::uint32_t kWholeUpTo = 12;
-constexpr std::uint32_t kEndBlocks = 3;
 
 struct ViewOptions {
   bool colour = false;

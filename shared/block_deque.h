@@ -126,6 +126,10 @@ struct DequeCounters {
   }
 };
 
+// The counters of an empty deque: no block, and tail_pos one slot before
+// head_pos so that the first push_back lands in slot 0 of a new block.
+inline constexpr DequeCounters kEmptyCounters{0, 0, 0, kLastSlot};
+
 // The counters by name, in the order every view shows them: the one list of
 // their names.
 struct CounterField {
@@ -138,6 +142,14 @@ inline constexpr std::array<CounterField, 4> kCounterFields{{
     {"head_pos", &DequeCounters::head_pos},
     {"tail_pos", &DequeCounters::tail_pos},
 }};
+
+// The number of the block that holds position num of a deque whose first
+// element is in slot head_pos of its first block: position num is row slot
+// num + head_pos (see "Position arithmetic" below). A model that has only
+// the counters maps positions with it too.
+constexpr std::uint32_t block_of(std::uint32_t num, std::uint32_t head_pos) {
+  return (num + head_pos) / BLOCK_SIZE;
+}
 
 // The slots of one block that hold elements, first to last inclusive.
 struct SlotRange {
@@ -300,7 +312,7 @@ class BasicDeque {
   }
   // The number of the block that holds position num. REQUIRES: num < size().
   std::uint32_t block_no(std::uint32_t num) const {
-    return (num + head_pos) / BLOCK_SIZE;
+    return block_of(num, head_pos);
   }
   // The slot, within its block, that holds position num.
   // REQUIRES: num < size().
@@ -369,10 +381,10 @@ class BasicDeque {
   // blocks were both full: the first push_front or push_back then adds the
   // deque's first block by the ordinary rule, with no case for empty.
   Store blocks;
-  std::uint32_t len = 0;
-  std::uint32_t num_blocks = 0;
-  std::uint32_t head_pos = 0;
-  std::uint32_t tail_pos = kLastSlot;
+  std::uint32_t len = kEmptyCounters.len;
+  std::uint32_t num_blocks = kEmptyCounters.num_blocks;
+  std::uint32_t head_pos = kEmptyCounters.head_pos;
+  std::uint32_t tail_pos = kEmptyCounters.tail_pos;
 };
 
 }  // namespace block_deque

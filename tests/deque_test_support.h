@@ -130,6 +130,55 @@ inline std::string read_file(const std::string& path) {
 }
 
 // Number of values on each printed line.
+// Two texts compared line by line. When they differ, the message says where
+// and shows it as it is, not escaped: the first differing line's number,
+// up to three lines of context before it, then that line and the two after
+// it as expected and as they are.
+inline ::testing::AssertionResult same_lines(const std::string& expected,
+                                             const std::string& actual) {
+  if (expected == actual) {
+    return ::testing::AssertionSuccess();
+  }
+  const auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> want = lines_of(expected);
+  const std::vector<std::string> got = lines_of(actual);
+  std::size_t first = 0;
+  while (first < want.size() && first < got.size() &&
+         want[first] == got[first]) {
+    ++first;
+  }
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (first == want.size() && first == got.size()) {
+    return failure << "the texts differ only in their last newline";
+  }
+  failure << "the texts differ first at line " << first + 1 << " ("
+          << want.size() << " lines expected, " << got.size() << " actual)\n";
+  for (std::size_t i = first < 3 ? 0 : first - 3; i < first; ++i) {
+    failure << "  " << i + 1 << "  " << want[i] << "\n";
+  }
+  const auto show = [&](const char* mark, const std::vector<std::string>& in) {
+    for (std::size_t i = first; i < first + 3; ++i) {
+      failure << mark << i + 1 << "  "
+              << (i < in.size() ? in[i] : std::string("(end of text)")) << "\n";
+      if (i >= in.size()) {
+        break;
+      }
+    }
+  };
+  failure << "expected:\n";
+  show("- ", want);
+  failure << "actual:\n";
+  show("+ ", got);
+  return failure;
+}
+
 inline std::vector<int> values_per_line(const std::string& text) {
   std::vector<int> counts;
   std::istringstream lines(text);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -116,6 +118,7 @@ struct Refused {
   const char* setup;
   const char* line;
   const char* error;
+  explore::RefusalKind kind;
 };
 
 // Names each case by its line, in test output and in CTest.
@@ -134,8 +137,11 @@ TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
       interpreter.run_line(bad.line, 7, recorder);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, bad.error);
+  EXPECT_EQ(explore::refusal_name(result.refused),
+            explore::refusal_name(bad.kind));
   // The refusal is a step of its own, on every store, with no operation.
   ASSERT_EQ(recorder.steps.size(), 1u);
+  EXPECT_EQ(recorder.steps[0].refused, bad.kind);
   EXPECT_EQ(recorder.steps[0].line, 7);
   EXPECT_TRUE(recorder.steps[0].operation.empty());
   EXPECT_EQ(bad.line + std::string(": ") + recorder.steps[0].error,
@@ -146,79 +152,104 @@ TEST_P(ExploreRefusalTest, NamesTheReasonAndChangesNothing) {
 }
 
 // Limits: 50 elements, 300 queue block copies per command.
+using K = explore::RefusalKind;
 INSTANTIATE_TEST_SUITE_P(
     Table, ExploreRefusalTest,
     ::testing::Values(
         Refused{"", "pusj_back 3",
                 "pusj_back 3: unknown command \"pusj_back\"; did you mean "
-                "\"push_back\"?"},
+                "\"push_back\"?",
+                K::kUnknownCommand},
         Refused{"", "frobnicate",
                 "frobnicate: unknown command \"frobnicate\"; type help for "
-                "the commands"},
+                "the commands",
+                K::kUnknownCommand},
         Refused{"", "push_back",
                 "push_back: push_back needs a value (an int, or a range "
-                "A..B)"},
+                "A..B)",
+                K::kArguments},
         Refused{"", "push_back 1 2",
                 "push_back 1 2: push_back takes a value (an int, or a range "
-                "A..B), nothing more"},
-        Refused{"", "push_front x1", "push_front x1: \"x1\" is not a number"},
-        Refused{"", "push_back 1..z", "push_back 1..z: \"z\" is not a number"},
+                "A..B), nothing more",
+                K::kArguments},
+        Refused{"", "push_front x1", "push_front x1: \"x1\" is not a number",
+                K::kNotANumber},
+        Refused{"", "push_back 1..z", "push_back 1..z: \"z\" is not a number",
+                K::kNotANumber},
         Refused{"", "push_back 1..",
-                "push_back 1..: \"1..\" is missing the end of the range"},
+                "push_back 1..: \"1..\" is missing the end of the range",
+                K::kRange},
         Refused{"", "push_front ..4",
-                "push_front ..4: \"..4\" is missing the start of the range"},
+                "push_front ..4: \"..4\" is missing the start of the range",
+                K::kRange},
         Refused{"", "PUSH_BACK 1",
                 "PUSH_BACK 1: unknown command \"PUSH_BACK\"; did you mean "
-                "\"push_back\"?"},
+                "\"push_back\"?",
+                K::kUnknownCommand},
         Refused{"", "push_back 2147483648",
                 "push_back 2147483648: 2147483648 is outside int "
-                "(-2147483648..2147483647)"},
+                "(-2147483648..2147483647)",
+                K::kNotANumber},
         Refused{"", "push_front -99999999999999999999",
                 "push_front -99999999999999999999: -99999999999999999999 is "
-                "outside int (-2147483648..2147483647)"},
+                "outside int (-2147483648..2147483647)",
+                K::kNotANumber},
         Refused{"", "push_back 1..51",
                 "push_back 1..51: the range 1..51 has 51 values, more than "
-                "--max-elements (50)"},
+                "--max-elements (50)",
+                K::kElements},
         Refused{"push_back 1..45", "push_front 5..0",
                 "push_front 5..0: that would make 51 elements, more than "
-                "--max-elements (50)"},
+                "--max-elements (50)",
+                K::kElements},
         Refused{"push_back 1..5", "get 5",
-                "get 5: position 5 is outside the deque (positions 0..4)"},
+                "get 5: position 5 is outside the deque (positions 0..4)",
+                K::kPosition},
         Refused{"push_back 1..5", "set -1 0",
-                "set -1 0: position -1 is outside the deque (positions 0..4)"},
+                "set -1 0: position -1 is outside the deque (positions 0..4)",
+                K::kPosition},
         Refused{"", "get 0",
-                "get 0: position 0 is outside the deque (it is empty)"},
+                "get 0: position 0 is outside the deque (it is empty)",
+                K::kPosition},
         // However large the position, it is outside the deque, not outside
         // some integer type.
         Refused{"push_back 1..5", "get 9223372036854775808",
                 "get 9223372036854775808: position 9223372036854775808 is "
-                "outside the deque (positions 0..4)"},
+                "outside the deque (positions 0..4)",
+                K::kPosition},
         Refused{"push_back 1..5", "set -99999999999999999999 1",
                 "set -99999999999999999999 1: position -99999999999999999999 "
-                "is outside the deque (positions 0..4)"},
+                "is outside the deque (positions 0..4)",
+                K::kPosition},
         Refused{"push_back 1..5", "pop_back 99999999999999999999",
                 "pop_back 99999999999999999999: the deque holds 5 elements, "
-                "fewer than 99999999999999999999; nothing was removed"},
+                "fewer than 99999999999999999999; nothing was removed",
+                K::kCount},
         Refused{"push_back 1..5", "set 2",
-                "set 2: set needs a position and a value"},
-        Refused{"", "pop_front", "pop_front: the deque is empty"},
-        Refused{"", "back", "back: the deque is empty"},
-        Refused{"push_back 1", "front 2", "front 2: front takes no argument"},
+                "set 2: set needs a position and a value", K::kArguments},
+        Refused{"", "pop_front", "pop_front: the deque is empty", K::kEmpty},
+        Refused{"", "back", "back: the deque is empty", K::kEmpty},
+        Refused{"push_back 1", "front 2", "front 2: front takes no argument",
+                K::kArguments},
         Refused{"push_back 1..3", "pop_back 4",
                 "pop_back 4: the deque holds 3 elements, fewer than 4; "
-                "nothing was removed"},
+                "nothing was removed",
+                K::kCount},
         Refused{"push_back 1", "pop_front 2",
                 "pop_front 2: the deque holds 1 element, fewer than 2; "
-                "nothing was removed"},
+                "nothing was removed",
+                K::kCount},
         Refused{"push_back 1..3", "pop_front 0",
-                "pop_front 0: the count must be at least 1"},
+                "pop_front 0: the count must be at least 1", K::kCount},
         Refused{"push_back 1", "demo",
-                "demo: demo starts from an empty deque; type reset first"},
+                "demo: demo starts from an empty deque; type reset first",
+                K::kNotEmpty},
         // Five blocks: each of the 35 positions beyond the first block
         // rotates all five blocks out and back, 35 x 2 x 5 copies.
         Refused{"push_back 1..45", "print",
                 "print: it would make 350 block copies on the queue store, "
-                "more than --max-copies (300)"}));
+                "more than --max-copies (300)",
+                K::kCopies}));
 
 TEST(ExploreRefusalTest, CopyCapIsCheckedBeforeAnythingRuns) {
   // push_front onto full blocks adds a block in front each ten pushes,
@@ -572,8 +603,9 @@ struct Told {
   std::string events;  // of the line's last step
 };
 
+// Names each case by its store, setup and line, which together are unique.
 void PrintTo(const Told& told, std::ostream* out) {
-  *out << told.store << ": " << told.line;
+  *out << told.store << ": " << told.setup << ", " << told.line;
 }
 
 class ExploreEventTest : public ::testing::TestWithParam<Told> {};
@@ -641,6 +673,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Discarding the last block rotates the others out and back.
         Told{"queue", "push_back 0..10", "pop_back",
              "removed 1:0=10; out 0; discarded 1 last; back 0; "}));
+
+// The position a step reached, as the engine mapped it, on every store:
+// after a push (head_pos as it left it), before a pop (as it found it), the
+// ring's pointer slot beside; nothing for a step that reaches no slot.
+TEST(ExploreTest, EachStepRecordsThePositionItReached) {
+  struct Case {
+    const char* setup;
+    const char* line;
+    std::optional<std::array<std::uint32_t, 4>> at;  // position, row slot,
+    int value;                                       // block, slot; value
+  };
+  using At = std::array<std::uint32_t, 4>;
+  const Case cases[] = {
+      {"push_back 0..199", "get 105", At{105, 105, 10, 5}, 105},
+      // head_pos 5: position 9 is row slot 14.
+      {"push_back 0..29\npop_front 5", "get 9", At{9, 14, 1, 4}, 14},
+      {"push_back 0..29\npop_front 5", "set 20 7", At{20, 25, 2, 5}, 7},
+      // A block added in front: head_pos 9 of the new first block.
+      {"push_back 0..9", "push_front -1", At{0, 9, 0, 9}, -1},
+      {"push_back 0..10", "push_back 11", At{11, 11, 1, 1}, 11},
+      // A pop is mapped before it runs, where its value was.
+      {"push_back 0..10", "pop_back", At{10, 10, 1, 0}, 10},
+      {"push_back 0..29\npop_front 3", "pop_front", At{0, 3, 0, 3}, 3},
+      {"push_back 0..29\npop_front 3", "back", At{26, 29, 2, 9}, 29},
+      {"push_back 0..29", "size", std::nullopt, 0},
+      {"push_back 0..29", "print", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setup) + " / " + c.line);
+    Interpreter interpreter(stores("all"), Limits{});
+    const std::vector<Step> steps =
+        run(interpreter, std::string(c.setup) + "\n" + c.line);
+    for (const StoreStep& s : steps.back().stores) {
+      SCOPED_TRACE(s.store);
+      ASSERT_EQ(s.at.has_value(), c.at.has_value());
+      if (!c.at) {
+        continue;
+      }
+      EXPECT_EQ((At{s.at->position, s.at->row_slot, s.at->block, s.at->slot}),
+                *c.at);
+      EXPECT_EQ(s.at->value, c.value);
+      if (s.store == "ring") {
+        // Where the pointer array held the block then: before a pop, after
+        // anything else.
+        const bool pop = std::string_view(c.line).rfind("pop", 0) == 0;
+        const explore::Layout& layout = pop ? s.layout_before : s.layout;
+        ASSERT_TRUE(s.at->pointer_slot.has_value());
+        EXPECT_EQ(*s.at->pointer_slot,
+                  (layout.at(1).second + s.at->block) % layout.at(0).second);
+      } else {
+        EXPECT_FALSE(s.at->pointer_slot.has_value());
+      }
+    }
+  }
+}
 
 TEST(ExploreTest, TheReachedBlockOfALongDequeIsShownWithItsEnds) {
   // Twelve blocks are drawn whole; thirteen lose their middle, but for the
@@ -773,7 +860,10 @@ TEST(ExploreTest, CommandsAreEchoedAsPrintableAsciiOnly) {
     EXPECT_EQ(recorder.steps.back().command, error.substr(0, error.find(':')));
   }
   const std::string too_long(explore::kMaxLineLength + 1, 'x');
-  EXPECT_FALSE(interpreter.run_line(too_long, 2, recorder).ok);
+  const explore::LineResult refused =
+      interpreter.run_line(too_long, 2, recorder);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.refused, explore::RefusalKind::kLineTooLong);
 }
 
 // The page's engine takes any bytes: a script too large for a page is refused
@@ -916,7 +1006,7 @@ TEST_P(ExploreGoldenTest, PlainOutputIsExactly) {
   args.emplace_back("--color=never");
   args.push_back(explore_data(name + ".script"));
   const ProgramRun run = run_program(DEQUE_EXPLORE, args);
-  EXPECT_EQ(run.out, read_file(explore_data(name + ".txt")));
+  EXPECT_TRUE(same_lines(read_file(explore_data(name + ".txt")), run.out));
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, GetParam().status);
@@ -962,9 +1052,9 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   EXPECT_FALSE(has_escape({}));  // not a terminal
 }
 
-// The documented format, version 3: docs/trace-format.md's example is the
+// The documented format, version 4: docs/trace-format.md's example is the
 // trace the program writes for the example's script, byte for byte.
-TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
+TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionFour) {
   const std::string readme = read_file(std::string(DEQUE_TEST_DATA_DIR) +
                                        "/../../docs/trace-format.md");
   const std::string marker = "$ printf '";
@@ -990,7 +1080,8 @@ TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionThree) {
   ASSERT_NE(json, std::string::npos);
   const std::size_t json_end = readme.find("```\n", json + 8);
   const ProgramRun run = run_program(DEQUE_EXPLORE, args, script);
-  EXPECT_EQ(run.out, readme.substr(json + 8, json_end - json - 8));
+  EXPECT_TRUE(
+      same_lines(readme.substr(json + 8, json_end - json - 8), run.out));
   EXPECT_EQ(run.status, 1);  // the example has a refused line
 }
 

@@ -64,14 +64,15 @@ EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
                                                 std::size_t length,
                                                 const char* stores) {
   const std::string_view text(script, length);
-  result = explore::page_refusal(text, stores);
+  explore::PageCheck check = explore::check_page_script(text, stores);
+  result = std::move(check.refusal);
   if (!result.empty()) {
     return result.c_str();
   }
-  ChunkedSteps sink(*explore::parse_stores(stores));
+  ChunkedSteps sink(check.stores);
   const std::string facts = sink.facts();
   hand_to_page(facts.data(), facts.size());
-  result = explore::run_page_script(text, stores, sink);
+  explore::run_checked_page_script(text, check.stores, sink);
   sink.flush();
   return result.c_str();
 }

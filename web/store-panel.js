@@ -5,10 +5,9 @@
 
 import { count, el, plural, set } from './dom.js';
 
-// Blocks drawn: every block of a deque of up to SHOWN_WHOLE blocks; of a
-// longer one, the first and last ENDS_SHOWN and any block the step reached.
-const SHOWN_WHOLE = 12;
-const ENDS_SHOWN = 3;
+// Blocks drawn: every block of a deque of up to the header's
+// shown_whole_up_to blocks; of a longer one, the first and last
+// end_blocks_shown and any block the step reached, as the terminal draws.
 // Outputs kept in the pane: those of the last OUTPUTS_SHOWN steps that
 // printed, up to the step shown.
 const OUTPUTS_SHOWN = 200;
@@ -103,7 +102,12 @@ export class StorePanel {
     const removed = new Map();  // block id -> [slot, value] of the values popped from it
     const walked = new Set();   // k: the link between blocks k and k + 1 was followed
     let walks = 0;
-    let reach = null;           // [block number, slot] of the step's first read or write
+    // The slot the step read or wrote, as the engine mapped it (the record's
+    // at: position, row slot, block number, slot and the ring's pointer
+    // slot); a pop's is not drawn.
+    const at = record?.at;
+    const readOrWrote = (record?.events ?? []).some(([kind]) => kind === 'read' || kind === 'written');
+    const reach = at && readOrWrote ? { position: at[0], row: at[1], block: at[2], slot: at[3], pointer: at[4] } : null;
     let lastTo = null;
     let direction = 1;
     const numberOf = (id) => { const block = state.lookup(id); return block ? state.index(block) : null; };
@@ -114,7 +118,6 @@ export class StorePanel {
       else if (kind === 'added') { touch(id, null); fresh.add(id); }
       else if (kind === 'discarded') ghosts.push({ id, end: event[2] });
       else if (kind === 'all_discarded') discarded = `(every block discarded: ${event[1]})`;
-      if ((kind === 'read' || kind === 'written') && reach === null && numberOf(id) !== null) reach = [numberOf(id), event[2]];
       if (kind === 'removed') {
         if (!removed.has(id)) removed.set(id, []);
         removed.get(id).push([event[2], event[3]]);
@@ -139,11 +142,11 @@ export class StorePanel {
     }
     const total = state.blocks.length;
     let numbers;
-    if (total <= SHOWN_WHOLE) {
+    if (total <= this.facts.shown_whole_up_to) {
       numbers = [...Array(total).keys()];
     } else {
       const chosen = new Set();
-      for (let k = 0; k < ENDS_SHOWN; k++) chosen.add(k).add(total - 1 - k);
+      for (let k = 0; k < this.facts.end_blocks_shown; k++) chosen.add(k).add(total - 1 - k);
       for (const k of touched.keys()) chosen.add(k);
       numbers = [...chosen].sort((a, b) => a - b);
     }
@@ -219,7 +222,7 @@ export class StorePanel {
       node.dataset.id = String(block.id);
       const [label, slotNumbers, slots, markers] = node.children;
       // The block and slot the arithmetic names are marked as it marks them.
-      const aimed = reach !== null && reach[0] === k ? reach[1] : -1;
+      const aimed = reach !== null && reach.block === k ? reach.slot : -1;
       set(label, 'className', aimed >= 0 ? 'label aimed' : 'label');
       for (let slot = 0; slot < size; slot++) set(slotNumbers.children[slot], 'className', slot === aimed ? 'aimed' : '');
       let end = '';
@@ -279,21 +282,18 @@ export class StorePanel {
     this.drawArithmetic(state, copies);
   }
 
-  // How the step found the slot it read or wrote: position p is row slot
-  // p + head_pos = r of the row of blocks that starts at block 0's slot 0,
-  // so block r / size and slot r % size; then how this store reached that
-  // block. The position is read back from the block and slot the events
-  // name, with head_pos as the step left it (a push_front that adds a
-  // block has just made it, and wrote position 0).
+  // How the step found the slot it read or wrote, told with the engine's
+  // numbers from the record's at (position, row slot, block, slot, the
+  // ring's pointer slot), head_pos as the step left it; then how this
+  // store reached that block.
   drawArithmetic(state, copies) {
     const { reach, walks } = this.chosen;
     const node = this.arithmetic;
     set(node, 'hidden', reach === null);
     if (reach === null) return;
-    const [k, slot] = reach;
+    const { position: p, row: r, block: k, slot, pointer } = reach;
     const size = this.facts.block_size;
     const head = state.counters.head_pos;
-    const r = k * size + slot;
     const last = state.blocks.length - 1;
     let how;
     if (this.kind === 'list') {
@@ -304,8 +304,8 @@ export class StorePanel {
       how = copies > 0 ? `the queue rotates all its blocks through a scratch queue this step: ${plural(copies, 'block copy', 'block copies')} (below)`
         : `block ${k} is the queue's ${k === 0 ? 'front' : 'back'}: reached directly, no copy`;
     } else if (this.kind === 'ring') {
-      const { capacity = 0, start = 0 } = state.layout;
-      how = `the ring finds block ${k}'s pointer at slot (start + ${k}) mod ${count(capacity)} = ${capacity ? (start + k) % capacity : 0} of its pointer array (outlined below): one index`;
+      const { capacity = 0 } = state.layout;
+      how = `the ring finds block ${k}'s pointer at slot (start + ${k}) mod ${count(capacity)} = ${pointer ?? 0} of its pointer array (outlined below): one index`;
     } else {
       how = k === last ? `block ${k} is the last block` : `block ${k}`;
     }
@@ -315,8 +315,8 @@ export class StorePanel {
         part('arith-part aimed'), part('arith-how'));
     }
     const [position, row, block, inBlock, reached] = node.children;
-    set(position, 'textContent', `position ${count(r - head)}`);
-    set(row, 'textContent', `row slot ${count(r - head)} + head_pos ${head} = ${count(r)}`);
+    set(position, 'textContent', `position ${count(p)}`);
+    set(row, 'textContent', `row slot ${count(p)} + head_pos ${head} = ${count(r)}`);
     set(block, 'textContent', `block ${count(r)} / ${size} = ${k}`);
     set(inBlock, 'textContent', `slot ${count(r)} % ${size} = ${slot}`);
     set(reached, 'textContent', `; ${how}`);
@@ -374,7 +374,7 @@ export class StorePanel {
     const { capacity = 0, start = 0 } = state.layout;
     const blocks = state.blocks.length;
     const grown = events.find(([kind]) => kind === 'grown');
-    const reached = this.chosen.reach ? this.chosen.reach[0] : -1;  // the block the step reached
+    const reached = this.chosen.reach ? this.chosen.reach.block : -1;  // the block the step reached
     const key = `${capacity},${start},${blocks},${grown ? grown.join() : ''},${reached}`;
     if (key === this.ringKey) return;
     this.ringKey = key;

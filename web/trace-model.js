@@ -1,5 +1,5 @@
 // The trace model: the steps of one run as the engine wrote them (trace
-// version 3), and each store's state at any step, rebuilt from a starting
+// version 4), and each store's state at any step, rebuilt from a starting
 // point and the events after it. It knows the format, not the deque: the
 // block size, the counters, the costs and the stores come from the header.
 //
@@ -17,9 +17,6 @@
 // it, and a state copies a block before it changes one it shares (see own).
 
 const SNAPSHOT_EVERY = 1000;
-// The format numbers the first this many distinct sentences; later new
-// ones are always written out.
-const NUMBERED_NOTES = 4096;
 
 let stateStamps = 0;  // each state's mark on the blocks it may change in place
 
@@ -229,7 +226,7 @@ class StoreTrace {
 
 export class TraceModel {
   constructor(facts) {
-    if (facts.version !== 3) throw new Error(`the engine wrote trace version ${facts.version}; this page reads version 3`);
+    if (facts.version !== 4) throw new Error(`the engine wrote trace version ${facts.version}; this page reads version 4`);
     this.facts = facts;
     this.names = facts.stores.map((store) => store.name);
     this.steps = [];            // the steps that ran an operation; step n is steps[n - 1]
@@ -303,7 +300,8 @@ export class TraceModel {
         const record = step.stores[name];
         if (counted.includes(record)) continue;
         counted.push(record);
-        if (typeof record.note === 'string' && this.notes.length < NUMBERED_NOTES) this.notes.push(record.note);
+        // The header says how many distinct sentences the engine numbers.
+        if (typeof record.note === 'string' && this.notes.length < this.facts.numbered_notes) this.notes.push(record.note);
       }
       this.steps.push(step);
       this.mark(step, this.steps.length);

@@ -13,10 +13,13 @@
 #include <utility>
 #include <variant>
 
+#include "explore/step.h"
+
 namespace explore::detail {
 
-// A refused command: the reason, without the command.
+// A refused command: its kind and the reason, without the command.
 struct Refusal {
+  RefusalKind kind = RefusalKind::kUnknownCommand;
   std::string reason;
 };
 
@@ -32,6 +35,7 @@ class [[nodiscard]] Expected {
   explicit operator bool() const { return ok(); }
   // REQUIRES: ok().
   const T& operator*() const { return std::get<0>(held_); }
+  const T* operator->() const { return &std::get<0>(held_); }
   // REQUIRES: !ok().
   const Refusal& refusal() const { return std::get<1>(held_); }
 

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "explore/internal/cost_model.h"
 #include "explore/internal/narration.h"
 #include "explore/step.h"
 #include "list/deque.h"
@@ -22,10 +24,16 @@ struct ListStore {
   static constexpr const char* kName = "list";
   static constexpr const char* kContainer =
       "a doubly linked list of blocks: block k is k links from the first";
-  // The budget of block copies is the queue's; the list makes none.
-  static constexpr bool kCopiesBlocks = false;
+  // It copies no blocks: no cost model, and no cap or budget of copies.
+  static constexpr const CostModel* kCostModel = nullptr;
+  static constexpr bool kInBoth = true;
 
   static Layout layout(const Deque& /*q*/) { return {}; }
+  // Its container holds no pointers to name a block by.
+  static std::optional<std::uint32_t> pointer_slot(const Deque& /*q*/,
+                                                   std::uint32_t /*k*/) {
+    return std::nullopt;
+  }
 
   template <class F>
   static void for_each_block(const Deque& q, F&& f) {

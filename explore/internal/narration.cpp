@@ -8,14 +8,14 @@ std::string str(std::uint64_t n) { return std::to_string(n); }
 // The position's arithmetic, as docs/explorer.md tells it, ending in the block
 // and slot the engine found.
 std::string explain_position(const StepFacts& f) {
-  const std::uint32_t pos = f.op.pos;
-  return "position " + str(pos) + " is row slot " + str(pos) +
-         " + head_pos = " + str(pos + f.before.head_pos) + ": block " +
-         str(f.slot->block) + ", slot " + str(f.slot->slot);
+  const Reached& at = *f.at;
+  return "position " + str(at.position) + " is row slot " + str(at.position) +
+         " + head_pos = " + str(at.row_slot) + ": block " + str(at.block) +
+         ", slot " + str(at.slot);
 }
 
 std::string explain_reach(const StepFacts& f, const Sentences& store) {
-  if (f.slot->block == 0) {
+  if (f.at->block == 0) {
     return "the first block is reached directly";
   }
   return store.reach(f);
@@ -78,7 +78,7 @@ std::string narrate(const StepFacts& f, const Sentences& store) {
                str(after.head_pos) + end_work(f, store);
       }
       return "head_pos was " + str(before.head_pos) +
-             ", so the value goes in slot " + str(f.slot->slot) +
+             ", so the value goes in slot " + str(f.at->slot) +
              " of the first block; head_pos becomes " + str(after.head_pos);
     case OpKind::kPushBack:
       if (f.added) {
@@ -87,7 +87,7 @@ std::string narrate(const StepFacts& f, const Sentences& store) {
                str(after.tail_pos) + end_work(f, store);
       }
       return "tail_pos was " + str(before.tail_pos) +
-             ", so the value goes in slot " + str(f.slot->slot) +
+             ", so the value goes in slot " + str(f.at->slot) +
              " of the last block; tail_pos becomes " + str(after.tail_pos);
     case OpKind::kPopFront:
       if (f.discarded && none_left) {
@@ -99,7 +99,7 @@ std::string narrate(const StepFacts& f, const Sentences& store) {
                "discarded; head_pos becomes " +
                str(after.head_pos) + end_work(f, store);
       }
-      return "the first element leaves slot " + str(f.slot->slot) +
+      return "the first element leaves slot " + str(f.at->slot) +
              "; head_pos becomes " + str(after.head_pos);
     case OpKind::kPopBack:
       if (f.discarded && none_left) {
@@ -110,13 +110,13 @@ std::string narrate(const StepFacts& f, const Sentences& store) {
                ", so the last block is discarded; tail_pos becomes " +
                str(after.tail_pos) + end_work(f, store);
       }
-      return "the last element leaves slot " + str(f.slot->slot) +
+      return "the last element leaves slot " + str(f.at->slot) +
              "; tail_pos becomes " + str(after.tail_pos);
     case OpKind::kFront:
-      return "the first element is in slot head_pos = " + str(f.slot->slot) +
+      return "the first element is in slot head_pos = " + str(f.at->slot) +
              " of the first block";
     case OpKind::kBack:
-      return "the last element is in slot tail_pos = " + str(f.slot->slot) +
+      return "the last element is in slot tail_pos = " + str(f.at->slot) +
              " of the last block";
     case OpKind::kGet:
     case OpKind::kSet:

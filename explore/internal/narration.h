@@ -22,14 +22,6 @@
 
 namespace explore::detail {
 
-// A slot by its block's number (as the engine's block_no placed it), with
-// the value read, written or removed there.
-struct SlotFact {
-  std::uint32_t block = 0;
-  std::uint32_t slot = 0;
-  int value = 0;
-};
-
 struct StepFacts {
   Operation op;
   block_deque::DequeCounters before{};
@@ -42,9 +34,9 @@ struct StepFacts {
   std::optional<block_deque::End> added;
   std::optional<block_deque::End> discarded;
   bool all_discarded = false;
-  std::optional<SlotFact> slot;  // the slot read, written or emptied
-  std::uint64_t moved_out = 0;   // blocks a rotation moved to the scratch queue
-  std::vector<Event> growths;    // pointer arrays grown
+  std::optional<Reached> at;    // the slot read, written or emptied
+  std::uint64_t moved_out = 0;  // blocks a rotation moved to the scratch queue
+  std::vector<Event> growths;   // pointer arrays grown
 };
 
 // Reads what narration needs from a step's events.

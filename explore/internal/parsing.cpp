@@ -65,16 +65,17 @@ Expected<int> parse_int(const std::string& word) {
   const char* end = word.data() + word.size();
   const auto [ptr, ec] = std::from_chars(word.data(), end, value);
   if (ec == std::errc::result_out_of_range && ptr == end) {
-    return Refusal{word + kOutsideInt};
+    return Refusal{RefusalKind::kNotANumber, word + kOutsideInt};
   }
   if (ec != std::errc() || ptr != end) {
-    return Refusal{"\"" + word + "\" is not a number"};
+    return Refusal{RefusalKind::kNotANumber,
+                   "\"" + word + "\" is not a number"};
   }
   return value;
 }
 
 Expected<std::uint64_t> parse_index(const std::string& word,
-                                    const std::string& what) {
+                                    const Refusal& negative_refusal) {
   const bool negative = !word.empty() && word[0] == '-';
   std::uint64_t value = 0;
   const char* begin = word.data() + (negative ? 1 : 0);
@@ -83,10 +84,11 @@ Expected<std::uint64_t> parse_index(const std::string& word,
   if (ptr != end ||
       (ec != std::errc() && ec != std::errc::result_out_of_range) ||
       begin == end) {
-    return Refusal{"\"" + word + "\" is not a number"};
+    return Refusal{RefusalKind::kNotANumber,
+                   "\"" + word + "\" is not a number"};
   }
   if (negative && (value != 0 || ec == std::errc::result_out_of_range)) {
-    return Refusal{what};
+    return negative_refusal;
   }
   return ec == std::errc::result_out_of_range
              ? std::numeric_limits<std::uint64_t>::max()
@@ -98,10 +100,11 @@ Checked expect_arguments(const std::vector<std::string>& words,
                          const std::string& needs) {
   const std::size_t given = words.size() - 1;
   if (given < least) {
-    return Refusal{words[0] + " needs " + needs};
+    return Refusal{RefusalKind::kArguments, words[0] + " needs " + needs};
   }
   if (given > most) {
-    return Refusal{most == 0 ? words[0] + " takes no argument"
+    return Refusal{RefusalKind::kArguments,
+                   most == 0 ? words[0] + " takes no argument"
                              : words[0] + " takes " + needs + ", nothing more"};
   }
   return kPassed;

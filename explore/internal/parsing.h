@@ -30,12 +30,13 @@ std::vector<std::string> split_words(std::string_view line);
 // An int, or a Refusal naming the word.
 Expected<int> parse_int(const std::string& word);
 
-// A count or a position: a number that is refused as `what` when negative,
+// A count or a position: a number that is refused as `negative_refusal` when
+// negative,
 // and saturates at the largest std::uint64_t when too large for one, so that
 // it is judged against the deque like any other (the caller quotes the word,
 // never the saturated value).
 Expected<std::uint64_t> parse_index(const std::string& word,
-                                    const std::string& what);
+                                    const Refusal& negative_refusal);
 
 // Refuses words[0] given fewer than `least` or more than `most` arguments;
 // `needs` says what they are.

@@ -9,11 +9,13 @@ namespace {
 
 std::string str(std::uint64_t n) { return std::to_string(n); }
 
+constexpr const char* kCountAtLeastOne = "the count must be at least 1";
+
 }  // namespace
 
 Checked PlanContext::need_elements() const {
   if (len == 0) {
-    return Refusal{"the deque is empty"};
+    return Refusal{RefusalKind::kEmpty, "the deque is empty"};
   }
   return kPassed;
 }
@@ -23,12 +25,13 @@ Expected<std::uint32_t> PlanContext::position(const std::string& word) const {
       "position " + word + " is outside the deque " +
       (len == 0 ? std::string("(it is empty)")
                 : "(positions 0.." + str(len - 1) + ")");
-  const Expected<std::uint64_t> pos = parse_index(word, outside);
+  const Refusal refused{RefusalKind::kPosition, outside};
+  const Expected<std::uint64_t> pos = parse_index(word, refused);
   if (!pos) {
     return pos.refusal();
   }
   if (*pos >= len) {
-    return Refusal{outside};
+    return refused;
   }
   return static_cast<std::uint32_t>(*pos);
 }
@@ -39,10 +42,12 @@ Expected<Plan> plan_push(OpKind kind, const Words& words,
   const std::size_t dots = arg.find("..");
   const bool range = dots != std::string::npos;
   if (range && dots == 0) {
-    return Refusal{"\"" + arg + "\" is missing the start of the range"};
+    return Refusal{RefusalKind::kRange,
+                   "\"" + arg + "\" is missing the start of the range"};
   }
   if (range && dots + 2 == arg.size()) {
-    return Refusal{"\"" + arg + "\" is missing the end of the range"};
+    return Refusal{RefusalKind::kRange,
+                   "\"" + arg + "\" is missing the end of the range"};
   }
   const Expected<int> first = parse_int(range ? arg.substr(0, dots) : arg);
   if (!first) {
@@ -59,14 +64,16 @@ Expected<Plan> plan_push(OpKind kind, const Words& words,
                                  std::int64_t{std::min(from, to)}) +
       1;
   if (count > c.limits.max_elements) {
-    return Refusal{"the range " + arg + " has " + str(count) +
-                   " values, more than " +
-                   c.limits.cap("--max-elements", c.limits.max_elements)};
+    return Refusal{RefusalKind::kElements,
+                   "the range " + arg + " has " + str(count) +
+                       " values, more than " +
+                       c.limits.cap("--max-elements", c.limits.max_elements)};
   }
   if (c.len + count > c.limits.max_elements) {
-    return Refusal{"that would make " + str(c.len + count) +
-                   " elements, more than " +
-                   c.limits.cap("--max-elements", c.limits.max_elements)};
+    return Refusal{RefusalKind::kElements,
+                   "that would make " + str(c.len + count) +
+                       " elements, more than " +
+                       c.limits.cap("--max-elements", c.limits.max_elements)};
   }
   return Plan{{kind, from, 0}, count, from <= to ? 1 : -1};
 }
@@ -76,22 +83,23 @@ Expected<Plan> plan_pop(OpKind kind, const Words& words, const PlanContext& c) {
   const std::string given = words.size() == 2 ? words[1] : "1";
   if (words.size() == 2) {
     const Expected<std::uint64_t> parsed =
-        parse_index(given, "the count must be at least 1");
+        parse_index(given, Refusal{RefusalKind::kCount, kCountAtLeastOne});
     if (!parsed) {
       return parsed.refusal();
     }
     count = *parsed;
     if (count == 0) {
-      return Refusal{"the count must be at least 1"};
+      return Refusal{RefusalKind::kCount, kCountAtLeastOne};
     }
   }
   if (const Checked held = c.need_elements(); !held) {
     return held.refusal();
   }
   if (count > c.len) {
-    return Refusal{"the deque holds " + str(c.len) + " element" +
-                   (c.len == 1 ? "" : "s") + ", fewer than " + given +
-                   "; nothing was removed"};
+    return Refusal{RefusalKind::kCount,
+                   "the deque holds " + str(c.len) + " element" +
+                       (c.len == 1 ? "" : "s") + ", fewer than " + given +
+                       "; nothing was removed"};
   }
   return Plan{{kind, 0, 0}, count};
 }

@@ -7,13 +7,17 @@
 #ifndef EXPLORE_INTERNAL_QUEUE_COST_MODEL_H
 #define EXPLORE_INTERNAL_QUEUE_COST_MODEL_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 
+#include "explore/internal/cost_model.h"
+#include "explore/internal/demo_recording.h"
 #include "explore/internal/operation.h"
 #include "shared/block_deque.h"
+#include "shared/demonstration.h"
 
 namespace explore::detail {
 
@@ -69,7 +73,7 @@ inline std::ostream& operator<<(std::ostream& out, const CostModelDeque& q) {
 }
 
 // The block copies the plan's operations would make, from the counters of
-// the shape they start on: what applying them one by one (apply_to_shape)
+// the shape they start on: what running them one by one on the model
 // counts, in closed form, so that a command refused for its copies costs
 // nothing like its size. Only the model's rotations copy: a block added at
 // the front rotates the n blocks held, a block dropped at the back the n - 1
@@ -108,8 +112,9 @@ inline std::uint64_t predicted_copies(const block_deque::DequeCounters& at,
     }
     case OpKind::kGet:
     case OpKind::kSet:
-      return (plan.first.pos + at.head_pos) / BLOCK_SIZE == 0 ? 0
-                                                              : count * 2 * n;
+      return block_deque::block_of(plan.first.pos, at.head_pos) == 0
+                 ? 0
+                 : count * 2 * n;
     case OpKind::kPrint: {
       // Every position past the first block's.
       const std::uint64_t in_first = BLOCK_SIZE - at.head_pos;
@@ -126,17 +131,37 @@ inline std::uint64_t predicted_copies(const block_deque::DequeCounters& at,
   return 0;
 }
 
-// Applies op to the shape and returns the block copies it predicts.
-inline std::uint64_t apply_to_shape(CostModelDeque& q, const Operation& op) {
-  if (op.kind == OpKind::kReset) {
-    q = CostModelDeque();  // discarding blocks copies none
-    return 0;
-  }
-  const std::uint64_t copies_before = q.block_store().copies();
-  int read = 0;
-  perform(q, op, read, discard());
-  return q.block_store().copies() - copies_before;
+// What `demo` does, run once on the model: it always starts from an empty
+// deque, so its operations, its largest size and its copies never change.
+struct DemoMeasure {
+  std::uint64_t operations = 0;
+  std::uint32_t peak = 0;  // the most elements it holds at once
+  std::uint64_t copies = 0;
+};
+
+inline const DemoMeasure& demo_measure() {
+  static const DemoMeasure measured = [] {
+    DemoMeasure m;
+    CostModelDeque model;
+    OperationCounter<CostModelDeque> counted{model};
+    // The script is largest at the end of one of its stages: each stage
+    // pushes, then pops.
+    block_deque::run_demonstration(
+        counted, discard(),
+        [&](block_deque::Stage /*stage*/,
+            const OperationCounter<CostModelDeque>& q) {
+          m.peak = std::max(m.peak, q.q.size());
+        });
+    m.operations = counted.operations;
+    m.copies = model.block_store().copies();
+    return m;
+  }();
+  return measured;
 }
+
+inline std::uint64_t demo_copies() { return demo_measure().copies; }
+
+inline constexpr CostModel kQueueCostModel{&predicted_copies, &demo_copies};
 
 }  // namespace explore::detail
 

@@ -7,10 +7,12 @@
 #define EXPLORE_INTERNAL_QUEUE_STORE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "explore/internal/narration.h"
 #include "explore/internal/peeked_blocks.h"
+#include "explore/internal/queue_cost_model.h"
 #include "explore/step.h"
 #include "queue/deque4.h"
 
@@ -23,10 +25,17 @@ struct QueueStore : PeekedBlocks {
   static constexpr const char* kContainer =
       "a FIFO queue of blocks: reaching an inner block rotates every block "
       "through a scratch queue";
-  // Its rotations are what the cost model predicts and the budget bounds.
-  static constexpr bool kCopiesBlocks = true;
+  // Its rotations copy blocks: the model predicts them, and the caps and
+  // the budget of block copies bound them.
+  static constexpr const CostModel* kCostModel = &kQueueCostModel;
+  static constexpr bool kInBoth = true;
 
   static Layout layout(const Deque& /*q*/) { return {}; }
+  // Its container holds no pointers to name a block by.
+  static std::optional<std::uint32_t> pointer_slot(const Deque& /*q*/,
+                                                   std::uint32_t /*k*/) {
+    return std::nullopt;
+  }
 
   static std::string copies(std::uint64_t n) {
     return count_of(n, "block copy", "block copies");

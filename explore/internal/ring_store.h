@@ -7,8 +7,10 @@
 #define EXPLORE_INTERNAL_RING_STORE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "explore/internal/cost_model.h"
 #include "explore/internal/narration.h"
 #include "explore/internal/peeked_blocks.h"
 #include "explore/step.h"
@@ -22,7 +24,8 @@ struct RingStore : PeekedBlocks {
   static constexpr const char* kContainer =
       "a circular array of block pointers: block k is at pointer slot "
       "(start + k) mod capacity, one index away";
-  static constexpr bool kCopiesBlocks = false;
+  static constexpr const CostModel* kCostModel = nullptr;
+  static constexpr bool kInBoth = false;
 
   // The pointer array's shape: its slots, and the slot of block 0.
   static Layout layout(const Deque& q) {
@@ -30,14 +33,19 @@ struct RingStore : PeekedBlocks {
             {"start", q.block_store().start()}};
   }
 
+  // Where the pointer array holds block k.
+  static std::optional<std::uint32_t> pointer_slot(const Deque& q,
+                                                   std::uint32_t k) {
+    return q.block_store().slot_of(k);
+  }
+
   static std::string reach(const StepFacts& f, const Deque& q) {
     const ring_backed::RingBlockStore& ring = q.block_store();
-    return "block " + std::to_string(f.slot->block) +
+    return "block " + std::to_string(f.at->block) +
            " is at pointer slot (start " + std::to_string(ring.start()) +
-           " + " + std::to_string(f.slot->block) + ") mod " +
+           " + " + std::to_string(f.at->block) + ") mod " +
            std::to_string(ring.capacity()) + " = " +
-           std::to_string(ring.slot_of(f.slot->block)) +
-           ", reached in one step";
+           std::to_string(*f.at->pointer_slot) + ", reached in one step";
   }
   static std::string end_work(const StepFacts& f, const Deque& /*q*/) {
     std::string work;

@@ -62,9 +62,11 @@ class StoreSession final : public StoreSessionBase {
     recorder_.begin();
     // A pop's value leaves before its block may be discarded.
     if (op.kind == OpKind::kPopFront || op.kind == OpKind::kPopBack) {
-      facts.slot = slot_at(op.kind == OpKind::kPopFront ? 0 : q_.size() - 1);
-      recorder_.slot_event(EventKind::kValueRemoved, facts.slot->block,
-                           facts.slot->slot, facts.slot->value);
+      const bool front = op.kind == OpKind::kPopFront;
+      step.at =
+          reach(front ? 0 : q_.size() - 1, front ? q_.front() : q_.back());
+      recorder_.slot_event(EventKind::kValueRemoved, step.at->block,
+                           step.at->slot, step.at->value);
     }
     if (op.kind == OpKind::kReset && !q_.empty()) {
       recorder_.all_discarded();
@@ -75,13 +77,12 @@ class StoreSession final : public StoreSessionBase {
 
     // What the operation read or wrote, where the engine's own mapping puts
     // its position now.
-    const std::optional<std::uint32_t> pos = position(op);
-    if (pos) {
-      facts.slot = slot_at(*pos);
-      const EventKind kind =
-          writes(op.kind) ? EventKind::kSlotWritten : EventKind::kSlotRead;
-      recorder_.slot_event(kind, facts.slot->block, facts.slot->slot,
-                           facts.slot->value);
+    if (const std::optional<std::uint32_t> pos = position(op)) {
+      const bool written = writes(op.kind);
+      step.at = reach(*pos, written ? op.value : last_read_);
+      recorder_.slot_event(
+          written ? EventKind::kSlotWritten : EventKind::kSlotRead,
+          step.at->block, step.at->slot, step.at->value);
     }
     step.events = recorder_.finish();
     step.counters = q_.counters();
@@ -97,6 +98,7 @@ class StoreSession final : public StoreSessionBase {
     }
     facts.after = step.counters;
     facts.cost = step.cost;
+    facts.at = step.at;
     read_events(step.events, facts);
     const Sentences sentences{
         [this](const StepFacts& f) { return Policy::reach(f, q_); },
@@ -165,12 +167,17 @@ class StoreSession final : public StoreSessionBase {
         return std::nullopt;
     }
   }
-  // Position pos as the engine maps it, with its value. REQUIRES: pos <
-  // size().
-  SlotFact slot_at(std::uint32_t pos) const {
-    const std::uint32_t k = q_.block_no(pos);
-    const std::uint32_t slot = q_.pos_in_block(pos);
-    return {k, slot, Policy::block(q_, k).data[slot]};
+  // Position pos as the engine maps it now, with the value there: the one
+  // place a step's position is worked out.
+  Reached reach(std::uint32_t pos, int value) const {
+    Reached at;
+    at.position = pos;
+    at.row_slot = pos + q_.counters().head_pos;
+    at.block = q_.block_no(pos);
+    at.slot = q_.pos_in_block(pos);
+    at.value = value;
+    at.pointer_slot = Policy::pointer_slot(q_, at.block);
+    return at;
   }
   template <class Block>
   BlockSnapshot snapshot(std::uint32_t k, const Block& block) const {
