@@ -11,8 +11,8 @@
 #include <string>
 
 #include "explore/internal/narration.h"
-#include "explore/internal/queue_cost_model.h"
 #include "explore/internal/peeked_blocks.h"
+#include "explore/internal/queue_cost_model.h"
 #include "explore/step.h"
 #include "queue/deque4.h"
 
