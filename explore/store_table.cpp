@@ -13,11 +13,8 @@ namespace {
 
 template <class Policy>
 StoreRow row() {
-  return {Policy::kName,
-          Policy::kContainer,
-          Policy::kCostModel,
-          Policy::kInBoth,
-          [] {
+  return {Policy::kName, Policy::kContainer, Policy::kCostModel,
+          Policy::kInBoth, [] {
             return std::unique_ptr<detail::StoreSessionBase>(
                 new detail::StoreSession<Policy>());
           }};

@@ -145,7 +145,8 @@ class StepChecks : public explore::StepSink {
       if (allocates_block_arrays(s.store)) {
         told_arrays += s.cost.block_copies + s.cost.blocks_added;
       }
-      line_copies_ += row_of(s.store).cost_model != nullptr ? s.cost.block_copies : 0;
+      line_copies_ +=
+          row_of(s.store).cost_model != nullptr ? s.cost.block_copies : 0;
     }
     const std::size_t arrays = allocation_counter::totals().block_arrays;
     const std::size_t made = arrays - std::exchange(arrays_, arrays);

@@ -8,8 +8,10 @@ import { count, el, plural, set } from './dom.js';
 // Blocks drawn: every block of a deque of up to the header's
 // shown_whole_up_to blocks; of a longer one, the first and last
 // end_blocks_shown and any block the step reached, as the terminal draws.
-// Outputs kept in the pane: those of the last OUTPUTS_SHOWN steps that
-// printed, up to the step shown.
+// Outputs drawn in the pane: those of the last OUTPUTS_SHOWN steps that
+// printed, up to the step shown, and as many more before them, a batch of
+// OUTPUTS_SHOWN a press, as the learner asks for. Every output is kept in
+// the trace; the pane draws only these.
 const OUTPUTS_SHOWN = 200;
 
 export class StorePanel {
@@ -58,7 +60,16 @@ export class StorePanel {
     // The output spans in the pane are those of printed[shownFrom .. shownTo).
     this.shownFrom = 0;
     this.shownTo = 0;
-    this.earlier = el('span', { class: 'earlier' });
+    // Above the outputs drawn, how many came before and a press to draw
+    // the batch before them.
+    this.earlier = el('button', { type: 'button', class: 'earlier', hidden: '' });
+    this.more = 0;  // outputs drawn beyond the last OUTPUTS_SHOWN, asked for
+    this.earlier.onclick = () => {
+      this.more += OUTPUTS_SHOWN;
+      this.drawOutput(this.outputModel, this.outputStep);
+      // With nothing earlier left, the press goes away: focus goes to the pane.
+      if (this.earlier.hidden) this.output.focus({ preventScroll: true });
+    };
   }
 
   draw(model, n) {
@@ -449,13 +460,15 @@ export class StorePanel {
     return block;
   }
 
-  // The outputs of the last OUTPUTS_SHOWN printing steps up to n, step n's
-  // marked. Moving by one step adds or removes a span at either end; a jump
-  // redraws the pane.
+  // The outputs of the last OUTPUTS_SHOWN (and the `more` asked for)
+  // printing steps up to n, step n's marked. Moving by one step adds or
+  // removes a span at either end; a jump redraws the pane.
   drawOutput(model, n) {
+    this.outputModel = model;
+    this.outputStep = n;
     const trace = model.stores.get(this.name);
     const to = trace.printedBy(n);
-    const from = Math.max(0, to - OUTPUTS_SHOWN);
+    const from = Math.max(0, to - OUTPUTS_SHOWN - this.more);
     const span = (i) => {
       const step = trace.printed[i];
       const node = el('span', { 'data-op': String(step) }, model.record(step, this.name).output);
@@ -473,7 +486,9 @@ export class StorePanel {
     }
     this.shownFrom = from;
     this.shownTo = to;
-    set(this.earlier, 'textContent', from > 0 ? `(${plural(from, 'earlier output', 'earlier outputs')} not shown)\n` : '');
+    set(this.earlier, 'hidden', from === 0);
+    set(this.earlier, 'textContent', from > 0
+      ? `${plural(from, 'earlier output', 'earlier outputs')} not shown: show ${count(Math.min(from, OUTPUTS_SHOWN))} more` : '');
     out.querySelector('.current')?.classList.remove('current');
     const lastShown = to > from ? out.lastChild : null;
     this.current = lastShown && trace.printed[to - 1] === n ? lastShown : null;

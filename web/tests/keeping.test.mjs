@@ -1,11 +1,12 @@
 // The explorer page in a real browser, what it keeps: the text typed, the
-// score, the pointer slot a step used and the listing's last line. The page
+// score, the pointer slot a step used, the listing's last line and every
+// output. The page
 // CTest builds from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs
 // each such file as its own test, labelled browser.
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PAGE_URL, launch, open } from './browser.mjs';
-import { assertStayedHome, text, until } from './page-helpers.mjs';
+import { assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 let browser;
@@ -103,6 +104,25 @@ describe('what the page keeps', () => {
     assert.equal(await page.locator(`${ring} [data-reached-pointer]`).getAttribute('data-ptr-slot'), String(slot));
     assert.equal(await text(page, `${ring} [data-reached-pointer] .ptr-target`), '\u2192500');
     for (const near of [slot - 1, slot + 1]) assert.equal(await page.locator(`${ring} [data-ptr-slot="${near}"]`).count(), 1, `slot ${near}`);
+    assertStayedHome(seen);
+  });
+
+  test('the output pane shows every output: the earlier ones a batch a press', async () => {
+    const { page, seen } = await open(browser, own('size\n'.repeat(201), 201));
+    const pane = '[data-store="list"] .output';
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 200);
+    const earlier = page.locator(`${pane} button.earlier`);
+    assert.equal(await earlier.textContent(), '1 earlier output not shown: show 1 more');
+    assert.deepEqual(await axeFinds(page), []);
+    await earlier.focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 201);
+    assert.equal(await page.locator(`${pane} [data-op]`).first().getAttribute('data-op'), '1');
+    assert.ok(await earlier.isHidden(), 'nothing earlier is left to show');
+    assert.ok(await page.evaluate(() => document.activeElement.matches('[data-store="list"] .output')), 'focus went to the pane');
+    await page.keyboard.press('ArrowLeft');  // the page's keys still step
+    assert.equal(await page.locator(`${pane} [data-op]`).count(), 200);
+    assert.ok(await earlier.isHidden());
     assertStayedHome(seen);
   });
 
