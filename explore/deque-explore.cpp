@@ -256,7 +256,7 @@ void add_options(CLI::App& app, Options& o) {
         return explore::parse_stores(names)
                    ? std::string()
                    : "unknown store selection " + names + " (" +
-                         explore::store_names() + ", both or all)";
+                         explore::selection_names() + ")";
       },
       "STORE", "");
   auto* store_option =

@@ -1,17 +1,13 @@
 // The explorer page in a real browser, reading and reaching the page: the page CTest builds
 // from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
 // file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { launch, open } from './browser.mjs';
-import { assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { open } from './browser.mjs';
+import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
 describe('reading and reaching the page', () => {
   // WCAG's contrast ratio of two rgb() colours.
@@ -25,13 +21,6 @@ describe('reading and reaching the page', () => {
     }).sort((x, y) => y - x);
     return (hi + 0.05) / (lo + 0.05);
   };
-
-  const focused = (page) => page.evaluate(() => {
-    const { activeElement: e } = document;
-    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
-  });
-
-  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
   const jump = (kind, dir) => `button[data-jump="${kind}"][data-dir="${dir}"]`;
 

@@ -1,27 +1,21 @@
 // The explorer page in a real browser, the engine in the page: the page CTest builds
 // from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
 // file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { launch, open } from './browser.mjs';
-import { assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { open } from './browser.mjs';
+import { browser, usingBrowser, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeJson, pageJson, pageStream } from './page-engine.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
 describe('the engine in the page', () => {
   // Over the page's limits in lines, and in bytes (a 1.5 MB script is
   // refused by the same check: see the engine's own tests), with the
   // engine's own refusal, naming the limit passed.
   const tooLarge = ['size\n'.repeat(12000), `${'#'.repeat(4000)}\n`.repeat(70)];
-
-  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
   test('a typed script with an error shows it on its line and runs the rest', async () => {
     const { page, seen } = await open(browser);

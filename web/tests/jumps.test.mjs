@@ -1,25 +1,15 @@
 // The explorer page in a real browser, the jumps, the position arithmetic, the legend: the page CTest builds
 // from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
 // file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, open } from './browser.mjs';
-import { assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { open } from './browser.mjs';
+import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
 describe('the jumps, the position arithmetic, the legend', () => {
-  const focused = (page) => page.evaluate(() => {
-    const { activeElement: e } = document;
-    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
-  });
-
-  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
   const jump = (kind, dir) => `button[data-jump="${kind}"][data-dir="${dir}"]`;
 

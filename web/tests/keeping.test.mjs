@@ -3,19 +3,14 @@
 // output. The page
 // CTest builds from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs
 // each such file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PAGE_URL, launch, open } from './browser.mjs';
-import { assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
+import { PAGE_URL, open } from './browser.mjs';
+import { browser, usingBrowser, own, assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
-const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 const steps = (page, total) => until(page, (n) => document.body.dataset.ready && document.querySelector('#seek').max === String(n), total);
 const kept = (page) => page.evaluate(() => sessionStorage.getItem('deque-explorer-script'));
 

@@ -1,25 +1,15 @@
 // The explorer page in a real browser, the address, the history and the keys: the page CTest builds
 // from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
 // file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PAGE_URL, launch, open } from './browser.mjs';
-import { assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { PAGE_URL, open } from './browser.mjs';
+import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
 describe('the address, the history and the keys', () => {
-  const focused = (page) => page.evaluate(() => {
-    const { activeElement: e } = document;
-    return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
-  });
-
-  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
   test("#step=36 shows the initial fill in a panel for each of the trace's stores", async () => {
     const { page, seen } = await open(browser, '#step=36');

@@ -1,20 +1,15 @@
 // The explorer page in a real browser, the mechanics drawn from the records: the page CTest builds
 // from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs each such
 // file as its own test, labelled browser.
-import { after, afterEach, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, open } from './browser.mjs';
-import { assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
+import { open } from './browser.mjs';
+import { browser, usingBrowser, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
-// Each page opens in its own context; none outlives its test.
-afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+usingBrowser();
 
 describe('the mechanics drawn from the records', () => {
-  const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
   const sumCosts = (facts, record) => facts.costs.reduce((sum, kind) => sum + (record.cost?.[kind] ?? 0), 0);
 

@@ -1,10 +1,30 @@
-// What the browser tests share: what a page may request, reading it, waiting
+// What the browser tests share: one browser a file, what a page may request, reading it, waiting
 // on it, axe-core's findings, and the native program's steps.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { after, afterEach, before } from 'node:test';
 import { firstDifference } from '../build.mjs';
-import { PAGE_URL } from './browser.mjs';
+import { PAGE_URL, launch } from './browser.mjs';
 import { nativeTrace } from './page-engine.mjs';
+
+// The file's browser, launched before its first test and closed after its
+// last; each page opens in a context of its own, none outliving its test.
+// A live binding: read it inside a test, not when the file is loaded.
+export let browser;
+export function usingBrowser() {
+  before(async () => { browser = await launch(); });
+  after(async () => { await browser?.close(); });
+  afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+}
+
+// The element that has focus, by id (or tag), and whether it is disabled.
+export const focused = (page) => page.evaluate(() => {
+  const { activeElement: e } = document;
+  return e === document.body || e === null ? 'body' : `${e.id || e.tagName}${e.disabled ? ' (disabled)' : ''}`;
+});
+
+// A link to the page running `script`, at `step`.
+export const own = (script, step) => '#' + new URLSearchParams({ script, step: String(step) });
 
 // The page may load itself, data: URLs (the inlined engine) and the blob: its
 // worker is made from, nothing else.
