@@ -158,10 +158,13 @@ describe('the engine in the page', () => {
     // and the progress would show no count of operations.
     assert.ok(watched.progress.some((line) => /^running: [\d\u2009]+ operations so far, line 1 of 1$/.test(line)), watched.progress.join(' / '));
     // The median of the clicks made while it ran, so that one late timer
-    // on a loaded machine does not decide it; the worst is in the message.
+    // does not decide it; the worst is in the message. The bound tells a
+    // page that answers between chunks from one blocked for the whole run,
+    // seconds, even on a machine loaded many times over; how fast it
+    // answers is web/bench/long-tasks.mjs's to measure.
     const clicks = watched.clicks.sort((a, b) => a - b);
     assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the engine ran`);
-    assert.ok(clicks[clicks.length >> 1] < 100, `clicks handled after ${clicks.map((ms) => ms.toFixed(0)).join(', ')} ms`);
+    assert.ok(clicks[clicks.length >> 1] < 1500, `clicks handled after ${clicks.map((ms) => ms.toFixed(0)).join(', ')} ms`);
 
     await page.keyboard.press('End');
     assert.match(await where(page), /^Step 100000 of 100000: push_back 100000 /);
