@@ -717,17 +717,18 @@ TEST(ExploreTest, NoSentenceContradictsTheCostShown) {
       std::string said;  // by the queue, in its sentence
     };
     const std::vector<Case> cases = {
-        {full, "push_front -1", 2 * n,
+        {full, "push_front -1", std::uint64_t{2} * n,
          "the queue rotates the " + plural(n) +
              " it held out to a scratch queue and back around the new one, " +
              std::to_string(2 * n) + " block copies"},
         {"push_back 0.." + std::to_string(10 * (n - 1)), "pop_back",
-         2 * (n - 1),
+         std::uint64_t{2} * (n - 1),
          n == 1 ? "that was the last element, so its block is discarded"
                 : "the queue rotates the " + plural(n - 1) +
                       " left out to a scratch queue and back, " +
                       std::to_string(2 * (n - 1)) + " block copies"},
-        {full, "get " + std::to_string(10 * n - 1), n == 1 ? 0 : 2 * n,
+        {full, "get " + std::to_string(10 * n - 1),
+         n == 1 ? 0 : std::uint64_t{2} * n,
          n == 1 ? "the first block is reached directly"
                 : "the queue rotates all " + plural(n) +
                       " out to a scratch queue and back to reach it, " +
