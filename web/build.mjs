@@ -55,7 +55,9 @@ async function bundle(engine) {
     banner: { js: "'use strict';" },
     charset: 'utf8',
     legalComments: 'none',
-    minifyWhitespace: true,
+    // Whole minification: the readable sources are web/ itself, and the
+    // page must stay small enough to open quickly from one file.
+    minify: true,
     write: false,
     logLevel: 'silent',
     plugins: [{
