@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "explore/lesson.h"
+
 namespace explore {
 
 PageCheck check_page_script(std::string_view script, std::string_view stores) {
@@ -65,6 +67,8 @@ std::string page_limits_json() {
          field("max_script_operations", kPageLimits.max_script_operations) +
          ", " + field("max_script_copies", kPageLimits.max_script_copies) + "}";
 }
+
+std::string_view page_demo_lesson() { return demonstration_lesson(); }
 
 std::string run_page_script(std::string_view script, std::string_view stores,
                             StepSink& sink, const Limits& limits) {

@@ -44,6 +44,9 @@ std::string page_size_refusal(std::size_t bytes, std::size_t lines);
 // budgets of kPageLimits under their Limits names.
 std::string page_limits_json();
 
+// The built-in lesson's text (docs/lessons.md), for the page to play.
+std::string_view page_demo_lesson();
+
 // The page's run: the refusal, or "" after every step went to `sink`. The
 // fuzzer passes smaller limits, to keep each input quick.
 std::string run_page_script(std::string_view script, std::string_view stores,
