@@ -86,4 +86,10 @@ void run_checked_page_script(std::string_view script,
   (void)run_script(script, interpreter, sink);
 }
 
+void run_checked_page_lesson(std::string_view lesson,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits) {
+  (void)run_lesson(lesson, stores, limits, sink);
+}
+
 }  // namespace explore

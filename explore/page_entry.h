@@ -57,6 +57,13 @@ void run_checked_page_script(std::string_view script,
                              const StoreSelection& stores, StepSink& sink,
                              const Limits& limits = kPageLimits);
 
+// The page's run of a lesson check_page_script let through: its steps carry
+// the slides and the computed answers, and its refused lines are refused
+// steps at their own lines (explore/lesson.h).
+void run_checked_page_lesson(std::string_view lesson,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits = kPageLimits);
+
 }  // namespace explore
 
 #endif  // EXPLORE_PAGE_ENTRY_H

@@ -447,6 +447,13 @@ TEST(LessonAnswerTest, TheBuiltInLessonAsksOfThePrintsCopies) {
   ASSERT_EQ(print->questions.size(), 1U);
   EXPECT_EQ(print->questions[0].answers.at(0).second, 310);
   EXPECT_EQ(explore::page_demo_lesson(), explore::demonstration_lesson());
+  Kept page;
+  explore::run_checked_page_lesson(explore::page_demo_lesson(), stores("all"),
+                                   page);
+  ASSERT_EQ(page.steps.size(), played.steps.size());
+  for (std::size_t i = 0; i < page.steps.size(); ++i) {
+    EXPECT_EQ(page.steps[i].questions.size(), played.steps[i].questions.size());
+  }
 }
 
 // In the trace, a question carries its answer as the step's record does.
