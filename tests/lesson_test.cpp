@@ -505,7 +505,7 @@ std::string explore_data(const std::string& name) {
 
 // The docs' example, as the file a teacher saves.
 std::string example_file() {
-  const std::string path = ::testing::TempDir() + "example.lesson";
+  std::string path = ::testing::TempDir() + "example.lesson";
   std::ofstream(path) << docs_example();
   return path;
 }
