@@ -4,6 +4,7 @@
 #include "explore/lesson.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -503,9 +504,14 @@ std::string explore_data(const std::string& name) {
   return std::string(DEQUE_TEST_DATA_DIR) + "/explore/" + name;
 }
 
+// A file of this test process's own: CTest runs tests side by side.
+std::string temp_file(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
+
 // The docs' example, as the file a teacher saves.
 std::string example_file() {
-  std::string path = ::testing::TempDir() + "example.lesson";
+  std::string path = temp_file("example.lesson");
   std::ofstream(path) << docs_example();
   return path;
 }
@@ -597,7 +603,7 @@ TEST(LessonProgramTest, TheBuiltInLessonsSessionIsExactly) {
 // A lesson with a refused line is not played: its refusals are listed, and
 // nothing is asked.
 TEST(LessonProgramTest, ARefusedLessonIsNotPlayed) {
-  const std::string path = ::testing::TempDir() + "refused.lesson";
+  const std::string path = temp_file("refused.lesson");
   std::ofstream(path) << "## One\n#? len al\nget 0\npush_back 1\n#? len all 5 "
                          "6\npush_back 3\n";
   const ProgramRun run = run_program(DEQUE_EXPLORE, {"--lesson", path}, "1\n");
