@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -503,9 +504,16 @@ std::string explore_data(const std::string& name) {
   return std::string(DEQUE_TEST_DATA_DIR) + "/explore/" + name;
 }
 
-// The docs' example, as the file a teacher saves.
+// The docs' example, as the file a teacher saves: a file for each test,
+// as CTest runs tests side by side, each in a process of its own.
 std::string example_file() {
-  const std::string path = ::testing::TempDir() + "example.lesson";
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name) {
+    c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  }
+  const std::string path = ::testing::TempDir() + name + ".lesson";
   std::ofstream(path) << docs_example();
   return path;
 }
