@@ -4,9 +4,9 @@
 #include "explore/lesson.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -504,14 +504,16 @@ std::string explore_data(const std::string& name) {
   return std::string(DEQUE_TEST_DATA_DIR) + "/explore/" + name;
 }
 
-// A file of this test process's own: CTest runs tests side by side.
-std::string temp_file(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
-}
-
-// The docs' example, as the file a teacher saves.
+// The docs' example, as the file a teacher saves: a file for each test,
+// as CTest runs tests side by side, each in a process of its own.
 std::string example_file() {
-  std::string path = temp_file("example.lesson");
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name) {
+    c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  }
+  std::string path = ::testing::TempDir() + name + ".lesson";
   std::ofstream(path) << docs_example();
   return path;
 }
@@ -603,7 +605,7 @@ TEST(LessonProgramTest, TheBuiltInLessonsSessionIsExactly) {
 // A lesson with a refused line is not played: its refusals are listed, and
 // nothing is asked.
 TEST(LessonProgramTest, ARefusedLessonIsNotPlayed) {
-  const std::string path = temp_file("refused.lesson");
+  const std::string path = ::testing::TempDir() + "refused.lesson";
   std::ofstream(path) << "## One\n#? len al\nget 0\npush_back 1\n#? len all 5 "
                          "6\npush_back 3\n";
   const ProgramRun run = run_program(DEQUE_EXPLORE, {"--lesson", path}, "1\n");
