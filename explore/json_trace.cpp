@@ -100,6 +100,8 @@ const char* event_name(EventKind kind) {
       return "\"renumbered\"";
     case EventKind::kPointersGrown:
       return "\"grown\"";
+    case EventKind::kPointerCopied:
+      return "\"copied\"";
     case EventKind::kSlotRead:
       return "\"read\"";
     case EventKind::kSlotWritten:
@@ -125,6 +127,9 @@ void write_event(Json& j, const Event& e) {
     case EventKind::kBlockAdded:
     case EventKind::kBlockDiscarded:
       j.raw(",").number(e.block).raw(",").raw(end_name(e.end));
+      if (e.pointer_slot) {
+        j.raw(",").number(*e.pointer_slot);
+      }
       break;
     case EventKind::kAllDiscarded:
       j.raw(",").number(e.count);
@@ -139,6 +144,14 @@ void write_event(Json& j, const Event& e) {
           .number(e.to_capacity)
           .raw(",")
           .number(e.count);
+      break;
+    case EventKind::kPointerCopied:
+      j.raw(",")
+          .number(e.block)
+          .raw(",")
+          .number(e.from_slot)
+          .raw(",")
+          .number(e.to_slot);
       break;
     case EventKind::kSlotRead:
     case EventKind::kSlotWritten:
@@ -206,7 +219,11 @@ void write_checkpoint(Json& j, const StoreState& state) {
       j.raw(value_sep).number(v);
       value_sep = ",";
     }
-    j.raw("]]");
+    j.raw("]");
+    if (b.pointer_slot) {
+      j.raw(",").number(*b.pointer_slot);
+    }
+    j.raw("]");
     sep = ",";
   });
   j.raw("]}");
@@ -233,6 +250,49 @@ void write_per_store(Json& j, const Step& step, WriteOne&& write_one) {
     }
   }
   j.raw("}");
+}
+
+// A lesson's slide and questions, on the step they precede; a plain
+// script's steps have none.
+void write_lesson(Json& j, const Step& step) {
+  if (!step.title.empty()) {
+    j.key("title").string(step.title);
+  }
+  if (!step.caption.empty()) {
+    j.key("caption").string(step.caption);
+  }
+  if (step.questions.empty()) {
+    return;
+  }
+  j.key("questions").raw("[");
+  const char* sep = "";
+  for (const Question& q : step.questions) {
+    j.raw(sep).raw("{").key("line").number(q.line);
+    j.key("ask").string(q.ask);
+    j.key("about").string(q.about);
+    j.key("store").string(q.store);
+    if (q.store != "all") {
+      j.key("answer").number(q.answers.at(0).second);
+    } else {
+      j.key("answers").raw("{");
+      for (const auto& [store, answer] : q.answers) {
+        j.key(std::string(store).c_str()).number(answer);
+      }
+      j.raw("}");
+    }
+    if (!q.choices.empty()) {
+      j.key("choices").raw("[");
+      const char* choice_sep = "";
+      for (const std::int64_t choice : q.choices) {
+        j.raw(choice_sep).number(choice);
+        choice_sep = ",";
+      }
+      j.raw("]");
+    }
+    j.raw("}");
+    sep = ",";
+  }
+  j.raw("]");
 }
 
 }  // namespace
@@ -263,7 +323,7 @@ TraceWriter::TraceWriter(StoreSelection stores) : stores_(std::move(stores)) {}
 
 std::string TraceWriter::facts() const {
   Json j;
-  j.raw("{").key("version").number(4);
+  j.raw("{").key("version").number(5);
   j.key("block_size").number(std::uint64_t{block_deque::BLOCK_SIZE});
   j.key("counters").raw("[");
   const char* sep = "";
@@ -314,6 +374,7 @@ std::string TraceWriter::step(const Step& step) {
     }
     last_stage_ = step.stage;
   }
+  write_lesson(j, step);
   if (!step.error.empty()) {
     j.key("error").string(step.error);
     j.key("refused").string(refusal_name(step.refused));

@@ -35,6 +35,7 @@ enum class EventKind : std::uint8_t {
   kAllDiscarded,    // count: every block freed at once (a reset)
   kRenumbered,      // shift: every other block's number moved by shift
   kPointersGrown,   // from, to: capacities; count: pointers copied
+  kPointerCopied,   // block, from_slot -> to_slot: one pointer of a growth
   kSlotRead,        // block, slot, value
   kSlotWritten,     // block, slot, value
   kValueRemoved,    // block, slot, value: the value a pop took out
@@ -57,11 +58,18 @@ struct Event {
   std::uint32_t to_capacity = 0;
   std::uint64_t count = 0;
   EventKind tallied = EventKind::kMovedOut;
+  // For a store of block pointers (the ring): the slot an added block's
+  // pointer went to, and a growth's copy of one pointer.
+  std::optional<std::uint32_t> pointer_slot;
+  std::uint32_t from_slot = 0;
+  std::uint32_t to_slot = 0;
 };
 
 // A step's events keep links and moves in full up to this many each; the
 // rest of a long walk or rotation is one kTally event at the end of the
-// step. Nothing a tally leaves out changes a block or its number.
+// step. Nothing a tally leaves out changes a block or its number. A
+// growth's copied pointers are all kept: they change where each block's
+// pointer is, and growths copy fewer than two pointers a block added.
 constexpr std::uint64_t kEventsInFull = 64;
 
 // What the store did, counted from its events: links followed to reach a
@@ -111,10 +119,12 @@ struct BlockSnapshot {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
   std::vector<int> values;
+  // Where a store of block pointers (the ring) holds it; else nothing.
+  std::optional<std::uint32_t> pointer_slot;
 
   friend bool operator==(const BlockSnapshot& a, const BlockSnapshot& b) {
     return a.id == b.id && a.first == b.first && a.last == b.last &&
-           a.values == b.values;
+           a.values == b.values && a.pointer_slot == b.pointer_slot;
   }
 };
 
@@ -169,10 +179,16 @@ enum class RefusalKind : std::uint8_t {
   kElements,        // more elements than the cap
   kCopies,          // more block copies than the cap
   kBudget,          // past the script's budget of operations or copies
+  // A lesson's lines (explore/lesson.h):
+  kUnknownQuestion,  // no such question word
+  kStore,            // a question about a store unknown or not run
+  kNoStep,           // a question that no step of one operation follows
+  kNoAnswer,         // a question the step it precedes has no answer to
+  kChoices,          // a choice list without the answer, or not a list
 };
 
 // The kinds by the names the JSON trace gives them, in enum order.
-inline constexpr std::array<const char*, 12> kRefusalNames{{
+inline constexpr std::array<const char*, 17> kRefusalNames{{
     "line_too_long",
     "unknown_command",
     "arguments",
@@ -185,6 +201,11 @@ inline constexpr std::array<const char*, 12> kRefusalNames{{
     "elements",
     "copies",
     "budget",
+    "unknown_question",
+    "store",
+    "no_step",
+    "no_answer",
+    "choices",
 }};
 inline const char* refusal_name(RefusalKind kind) {
   return kRefusalNames[static_cast<std::size_t>(kind)];
@@ -207,6 +228,18 @@ struct StoreStep {
   const StoreState* state = nullptr;
 };
 
+// A question a lesson asks before a step, with the answers the engine read
+// from that step: the teacher writes the question, never its answer.
+struct Question {
+  int line = 0;       // the lesson's line that asks it
+  std::string about;  // its question word, such as "block_copies"
+  std::string ask;    // the question as the learner reads it
+  std::string store;  // the store asked about, or "all"
+  std::vector<std::int64_t> choices;  // empty: answered with a number
+  // One a store asked about, in the store table's order.
+  std::vector<std::pair<std::string_view, std::int64_t>> answers;
+};
+
 struct Step {
   int line = 0;           // script line, counting from 1
   std::string command;    // the line's command, comment and blanks removed
@@ -217,6 +250,12 @@ struct Step {
   // belongs to (its operations that lead to the stage, and the reads and
   // prints that show it).
   std::string stage;
+  // Of a lesson (explore/lesson.h), on the step its lines precede: the
+  // slide's title, the caption (its comment lines, joined by newlines) and
+  // the questions asked before the step, answered from it.
+  std::string title;
+  std::string caption;
+  std::vector<Question> questions;
   // Every store the session runs, in the order of the store table (as it
   // was, with no events, for a refused command).
   std::vector<StoreStep> stores;
