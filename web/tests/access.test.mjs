@@ -4,8 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -40,7 +39,7 @@ describe('reading and reaching the page', () => {
       const summary = found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
       assert.deepEqual(summary, [], `${hash.slice(0, 40)} at ${width}px`);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 
@@ -65,7 +64,7 @@ describe('reading and reaching the page', () => {
       await page.keyboard.press('ArrowLeft');  // the page's keys still work
       assert.match(await where(page), /^Step (0|154) /);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
     const { page, seen } = await open(browser, '#step=5');
     await page.fill('#editor', 'push_back 1..30\n');
@@ -183,7 +182,7 @@ describe('reading and reaching the page', () => {
       assert.deepEqual(await axeFinds(page), [], `predict mode at ${viewport.width}px`);
       await page.waitForURL(/#predict&step=51$/);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 

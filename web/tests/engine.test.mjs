@@ -5,8 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeJson, pageJson, pageStream, unpacked } from './page-engine.mjs';
 
 usingBrowser();
@@ -260,7 +259,7 @@ describe('the engine in the page', () => {
         assert.match(await where(page), new RegExp(`^Step ${stop} of ${length}: .* \u2014 line \\d+ was refused: `), script);
       }
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 });

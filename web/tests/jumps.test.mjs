@@ -3,8 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -114,7 +113,7 @@ describe('the jumps, the position arithmetic, the legend', () => {
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
         assert.ok(overflow <= 0, `${width}px: the page is ${overflow}px too wide`);
         assertStayedHome(seen);
-        await page.close();
+        await release(page);
       }
     }
   });

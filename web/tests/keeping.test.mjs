@@ -5,8 +5,8 @@
 // each such file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PAGE_URL, open } from './browser.mjs';
-import { browser, usingBrowser, own, assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
+import { PAGE_URL } from './browser.mjs';
+import { browser, usingBrowser, open, own, assertStayedHome, axeFinds, text, until } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();

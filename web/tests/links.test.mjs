@@ -3,8 +3,8 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PAGE_URL, open } from './browser.mjs';
-import { browser, usingBrowser, focused, own, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { PAGE_URL } from './browser.mjs';
+import { browser, usingBrowser, open, focused, own, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();

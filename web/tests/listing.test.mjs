@@ -3,8 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, focused, own, assertStayedHome, where, until, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, focused, own, assertStayedHome, where, until, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -165,7 +164,7 @@ describe('the listing, the editor and motion', () => {
       assert.equal(now.copies, String(2 * nativeSteps(script)[50].counters.queue.num_blocks));
       assert.equal(now.animations > 0, moving, `${reducedMotion}, motion ${on ? 'on' : 'off'}`);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 });

@@ -3,8 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -31,7 +30,7 @@ describe('the mechanics drawn from the records', () => {
         assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), gaps, `${script} on ${store}`);
       }
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 
@@ -59,7 +58,7 @@ describe('the mechanics drawn from the records', () => {
       const [, , slot, value] = list.events.find(([kind]) => kind === 'read' || kind === 'written');
       assert.equal(await page.locator(`[data-store="list"] [data-reached][data-slot="${slot}"]`).textContent(), String(value));
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 
@@ -85,7 +84,7 @@ describe('the mechanics drawn from the records', () => {
       assert.deepEqual(drawn, [{ moves: moves.out, shown: moves.out }, { moves: moves.back, shown: moves.back }], script);
       assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(queue.cost.block_copies));
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 
@@ -137,7 +136,7 @@ describe('the mechanics drawn from the records', () => {
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen at ${width}px`);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 

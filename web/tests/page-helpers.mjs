@@ -4,17 +4,87 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, afterEach, before } from 'node:test';
 import { firstDifference } from '../build.mjs';
-import { PAGE_URL, launch } from './browser.mjs';
+import { PAGE_URL, launch, open as openFresh } from './browser.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 // The file's browser, launched before its first test and closed after its
-// last; each page opens in a context of its own, none outliving its test.
-// A live binding: read it inside a test, not when the file is loaded.
+// last. A live binding: read it inside a test, not when the file is loaded.
 export let browser;
+// Tabs kept for the next open(), each in a context of its own (so that two
+// pages open at once share no storage), and those a test holds. A new tab
+// costs about as much CPU again as loading the page into one already there.
+let idle = [];
+let held = new Map();  // page -> its context and what its open() listens with
 export function usingBrowser() {
   before(async () => { browser = await launch(); });
   after(async () => { await browser?.close(); });
-  afterEach(async () => { await Promise.all(browser.contexts().map((context) => context.close())); });
+  // Whatever a test opened is closed or handed back when it ends.
+  afterEach(async () => {
+    for (const page of [...held.keys()]) await release(page);
+    const kept = new Set(idle.map(({ context }) => context));
+    await Promise.all(browser.contexts().filter((context) => !kept.has(context)).map((context) => context.close()));
+  });
+}
+
+// The page opened afresh at `hash` (see browser.mjs): every request and
+// console error it makes recorded in `seen`. A tab a test has let go of is
+// used again, its document and the storage the page keeps its script in
+// gone first, so that it is as a new tab would be but for its history (a
+// test never goes Back past its own first page). With `prepare(page)`,
+// which may change the tab for good (init scripts, emulation), a new tab,
+// closed when the test ends.
+export async function open(_browser, hash = '', viewport = { width: 1280, height: 720 }, prepare = null) {
+  if (prepare) {
+    const opened = await openFresh(browser, hash, viewport, prepare);
+    held.set(opened.page, { fresh: true });
+    return opened;
+  }
+  let tab = idle.pop();
+  if (!tab) {
+    const context = await browser.newContext();
+    tab = { context, page: await context.newPage() };
+  }
+  const { context, page } = tab;
+  await page.setViewportSize(viewport);
+  await page.mouse.move(0, 0);  // where a new tab's pointer is
+  const seen = { requests: [], errors: [] };
+  const listeners = {
+    request: (request) => seen.requests.push(request.url()),
+    console: (message) => { if (message.type() === 'error') seen.errors.push(message.text()); },
+    pageerror: (error) => seen.errors.push(String(error)),
+  };
+  for (const [event, listener] of Object.entries(listeners)) page.on(event, listener);
+  held.set(page, { context, listeners });
+  await page.goto(PAGE_URL + hash);
+  await page.waitForSelector('body[data-ready="true"]');
+  return { page, seen };
+}
+
+// Lets go of a page open() gave before its test ends, for the next open()
+// to use (in a loop over states, instead of page.close()).
+export async function release(page) {
+  const tab = held.get(page);
+  if (!tab) return;
+  held.delete(page);
+  if (tab.fresh || page.isClosed()) {
+    await page.context().close();
+    return;
+  }
+  for (const [event, listener] of Object.entries(tab.listeners)) page.off(event, listener);
+  // The storage the page keeps typing in is emptied, and stays so: a timer
+  // of the page's may still fire before its document is gone.
+  try {
+    await page.evaluate(() => {
+      localStorage.clear();
+      sessionStorage.clear();
+      Storage.prototype.setItem = () => {};
+    });
+    await page.goto('about:blank');
+  } catch {
+    await tab.context.close();  // not the page's document any more: no use again
+    return;
+  }
+  idle.push({ context: tab.context, page });
 }
 
 // The element that has focus, by id (or tag), and whether it is disabled.
