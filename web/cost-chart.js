@@ -15,10 +15,9 @@
 import { count, el, plural } from './dom.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const W = 900;       // the whole chart's width, in its own units
+const MAX_W = 900;   // the chart's widest, in its own units: about a pixel each
 const LEFT = 46;     // room for the y axis' numbers
 const RIGHT = 8;
-const PLOT_W = W - LEFT - RIGHT;
 const ROW_H = 58;    // a store's plot
 const TITLE_H = 16;  // the row's title above its plot
 const AXIS_H = 22;   // the step axis under the last row
@@ -89,15 +88,19 @@ export class CostChart {
     const label = (text, control) => { const l = el('label', {}, text + ' '); l.append(control); return l; };
     controls.append(label('show', kind), label('', mode));
 
+    // As wide in its units as it is drawn in pixels (up to MAX_W), so that
+    // its words stay their size on a phone; read once a run.
+    this.W = Math.max(320, Math.min(MAX_W, Math.round(this.box.clientWidth || MAX_W)));
+    this.plotW = this.W - LEFT - RIGHT;
     const height = this.stores.length * (ROW_H + TITLE_H) + AXIS_H;
     this.height = height;
-    const svg = svgEl('svg', { 'data-chart': '', viewBox: `0 0 ${W} ${height}`, role: 'img',
+    const svg = svgEl('svg', { 'data-chart': '', viewBox: `0 0 ${this.W} ${height}`, role: 'img',
       'aria-label': "Cost chart: a row a store, each on its own scale; the line under it says the step shown's costs; click to go to a step" });
     this.rows = this.stores.map((store, i) => {
       const top = i * (ROW_H + TITLE_H) + TITLE_H;
       const title = svgEl('text', { x: LEFT, y: top - 4, class: `chart-title store-${i}` });
       const axis = svgEl('g', { class: 'chart-axis' });
-      const plot = svgEl('rect', { x: LEFT, y: top, width: PLOT_W, height: ROW_H, class: 'chart-band' });
+      const plot = svgEl('rect', { x: LEFT, y: top, width: this.plotW, height: ROW_H, class: 'chart-band' });
       const path = svgEl('path', { class: `chart-bars store-${i}`, 'data-line-of': store.name });
       const point = svgEl('circle', { r: 3, class: `chart-point store-${i}`, 'data-point': store.name });
       svg.append(plot, title, axis, path, point);
@@ -113,7 +116,7 @@ export class CostChart {
       const matrix = svg.getScreenCTM();
       if (!matrix || !this.taken) return null;
       const at = new DOMPoint(event.clientX, event.clientY).matrixTransform(matrix.inverse());
-      return Math.max(1, Math.min(this.taken, Math.ceil(((at.x - LEFT) / PLOT_W) * this.taken)));
+      return Math.max(1, Math.min(this.taken, Math.ceil(((at.x - LEFT) / this.plotW) * this.taken)));
     };
     svg.addEventListener('click', (event) => { const n = stepAt(event); if (n !== null) this.seek(n); });
     svg.addEventListener('mousemove', (event) => {
@@ -186,7 +189,7 @@ export class CostChart {
     if (key === this.drawnKey) return;
     this.drawnKey = key;
     const steps = this.taken;
-    const columns = Math.max(1, Math.min(steps, PLOT_W));
+    const columns = Math.max(1, Math.min(steps, this.plotW));
     this.rows.forEach((row, i) => {
       const kind = this.kindOf(i);
       const data = kind === null ? null : (this.cumulative ? this.totals : this.perStep)[i][kind];
@@ -202,7 +205,7 @@ export class CostChart {
       row.axis.replaceChildren();
       for (let v = 0; v <= row.max; v += tick) {
         const y = this.y(i, v).toFixed(1);
-        row.axis.append(svgEl('line', { x1: LEFT - 3, x2: LEFT + PLOT_W, y1: y, y2: y, class: v ? 'chart-grid' : 'chart-zero' }),
+        row.axis.append(svgEl('line', { x1: LEFT - 3, x2: LEFT + this.plotW, y1: y, y2: y, class: v ? 'chart-grid' : 'chart-zero' }),
           svgEl('text', { x: LEFT - 5, y: Number(y) + 3.5, 'text-anchor': 'end', class: 'chart-tick' }, count(v)));
       }
       let d = '';
@@ -223,7 +226,7 @@ export class CostChart {
             previous = y;
           } else if (value > 0) {
             // A bar, at least a pixel wide so that one step of many shows.
-            const w = Math.max(1, Number(x1) - Number(x0) - (columns < PLOT_W / 3 ? 1 : 0));
+            const w = Math.max(1, Number(x1) - Number(x0) - (columns < this.plotW / 3 ? 1 : 0));
             d += `M${x0},${base}V${y}h${w.toFixed(1)}V${base}Z`;
           }
         }
@@ -245,7 +248,7 @@ export class CostChart {
     }
   }
 
-  x(n) { return this.taken ? (n / this.taken) * PLOT_W : 0; }
+  x(n) { return this.taken ? (n / this.taken) * this.plotW : 0; }
   y(i, value) {
     const row = this.rows[i];
     return row.top + ROW_H - (row.max ? (value / row.max) * (ROW_H - 4) : 0);
