@@ -132,7 +132,8 @@ describe('reading and reaching the page', () => {
   test('at 390 by 844 the stepping controls stay on screen while stepping, and a store picked is near them', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
     await page.locator('[data-tab="ring"]').click();
-    await page.locator('[data-store="ring"] .note').scrollIntoViewIfNeeded();
+    // Its output, below its blocks (its sentence is at its top).
+    await page.locator('[data-store="ring"] .output').scrollIntoViewIfNeeded();
     await page.locator('#forward').click();
     assert.match(await where(page), /^Step 37 /);
     for (const id of ['#back', '#forward', '#play']) {
