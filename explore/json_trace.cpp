@@ -345,6 +345,16 @@ std::string TraceWriter::facts() const {
   for (const StoreRow* row : stores_) {
     j.raw(sep).raw("{").key("name").string(row->name);
     j.key("container").string(row->container);
+    j.key("costs").raw("[");
+    const char* cost_sep = "";
+    for (const CostField& field : kCostFields) {
+      if (std::find(row->costs.begin(), row->costs.end(), field.member) !=
+          row->costs.end()) {
+        j.raw(cost_sep).string(field.name);
+        cost_sep = ",";
+      }
+    }
+    j.raw("]");
     // The shape of an empty store's container, asked of a new session.
     if (const Layout layout = row->start()->layout(); !layout.empty()) {
       j.key("layout");

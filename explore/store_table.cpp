@@ -11,10 +11,27 @@
 namespace explore {
 namespace {
 
+// The policy's costs, in kCostFields' order whatever order it lists them.
+template <class Policy>
+std::vector<std::uint64_t StepCost::*> costs() {
+  std::vector<std::uint64_t StepCost::*> in_order;
+  for (const CostField& field : kCostFields) {
+    if (std::find(std::begin(Policy::kCosts), std::end(Policy::kCosts),
+                  field.member) != std::end(Policy::kCosts)) {
+      in_order.push_back(field.member);
+    }
+  }
+  return in_order;
+}
+
 template <class Policy>
 StoreRow row() {
-  return {Policy::kName, Policy::kContainer, Policy::kCostModel,
-          Policy::kInBoth, [] {
+  return {Policy::kName,
+          Policy::kContainer,
+          costs<Policy>(),
+          Policy::kCostModel,
+          Policy::kInBoth,
+          [] {
             return std::unique_ptr<detail::StoreSessionBase>(
                 new detail::StoreSession<Policy>());
           }};

@@ -1,10 +1,10 @@
 // The stores the explorer runs, one row each: its name, the container that
-// holds its blocks, its cost model (if its operations copy blocks), the
-// selection sets it belongs to, and how to start a session on it, which
-// brings its layout and its drawing. The session, the
-// step records, the terminal's options and views, help, the JSON trace's
-// header and the page's panels all read this table; adding a store is one
-// row here plus the store's own files.
+// holds its blocks, the costs it can have, its cost model (if its operations
+// copy blocks), the selection sets it belongs to, and how to start a session on
+// it, which brings its layout and its drawing. The session, the step records,
+// the terminal's options and views, help, the JSON trace's header and the
+// page's panels all read this table; adding a store is one row here plus the
+// store's own files.
 
 #ifndef EXPLORE_STORE_TABLE_H
 #define EXPLORE_STORE_TABLE_H
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "explore/step.h"
+
 namespace explore {
 
 namespace detail {
@@ -25,7 +27,11 @@ struct CostModel;
 
 struct StoreRow {
   std::string_view name;
+  // What the container allows, and so what each operation must do.
   std::string_view container;
+  // The costs its steps can have, in kCostFields' order; a step's other
+  // costs are always 0.
+  std::vector<std::uint64_t StepCost::*> costs;
   // What its operations copy, predicted before a command runs; the caps and
   // the budget of block copies bound it. Null for a store that copies no
   // blocks, to which neither applies.

@@ -87,9 +87,9 @@ tmux_ capture-pane -p -t plain | grep -qF "len 3* (was 0)" ||
 tmux_ new-session -d -s narrow -x 80 -y 60 "env TERM=xterm-256color NO_COLOR=1 $explore; sleep 30"
 wait_for narrow "deque>"
 tmux_ send-keys -t narrow "help" Enter
-wait_for narrow "one index away"
+wait_for narrow "index away, so block k"
 tmux_ capture-pane -p -t narrow |
-  grep -qxF "                   slot (start + k) mod capacity, one index away" ||
+  grep -qxF "                   index away, so block k is at pointer slot (start + k) mod" ||
   { echo "help not wrapped to the terminal's 80 columns:" >&2
     tmux_ capture-pane -p -t narrow >&2; exit 1; }
 # A lesson on a terminal asks at a prompt, marks the answer after its step,

@@ -461,6 +461,27 @@ TEST(ExploreTest, TheDemonstrationsStepsAndCostsMatchTheCostModel) {
   EXPECT_EQ(interpreter.size(), 0u);
 }
 
+// Each store's costs, as the table lists them for the page to show, are
+// exactly those its steps have: none outside the list in the demonstration
+// and a reset, and each listed one met there.
+TEST(ExploreTest, EachStoreHasExactlyTheCostsItsRowLists) {
+  Interpreter interpreter(stores("all"), Limits{});
+  const std::vector<Step> steps =
+      run(interpreter, "demo\npush_back 0..99\npush_front -1\nreset");
+  for (const explore::StoreRow& row : explore::store_table()) {
+    SCOPED_TRACE(std::string(row.name));
+    for (const explore::CostField& field : explore::kCostFields) {
+      const bool listed = std::find(row.costs.begin(), row.costs.end(),
+                                    field.member) != row.costs.end();
+      std::uint64_t met = 0;
+      for (const Step& step : steps) {
+        met += on(step, row.name).cost.*field.member;
+      }
+      EXPECT_EQ(met > 0, listed) << field.name << ": " << met;
+    }
+  }
+}
+
 // The demonstration as a script: pinned line by line, and run, the same
 // operations as `demo`, stage by stage.
 TEST(ExploreTest, TheDemonstrationsScriptRunsItsOperations) {
@@ -951,9 +972,10 @@ TEST(ExploreViewTest, HelpWrapsAtSpacesToTheWidth) {
   // At 80 columns the ring's container wraps under its description.
   EXPECT_NE(run_program(DEQUE_EXPLORE, {"--width=80"}, "help\n")
                 .out.find("  ring             a circular array of block "
-                          "pointers: block k is at pointer\n"
-                          "                   slot (start + k) mod capacity, "
-                          "one index away\n"),
+                          "pointers: any pointer slot is one\n"
+                          "                   index away, so block k is at "
+                          "pointer slot (start + k) mod\n"
+                          "                   capacity\n"),
             std::string::npos);
 }
 

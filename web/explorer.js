@@ -7,11 +7,11 @@
 // records say.
 
 import { CostChart } from './cost-chart.js';
-import { count, el, plural } from './dom.js';
+import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { DEMO, Navigation } from './navigation.js';
-import { Predict, costWords, describeState } from './predict.js';
+import { Predict, compareCosts, costWords, describeState } from './predict.js';
 import { ScriptListing } from './script-listing.js';
 import { StorePanel } from './store-panel.js';
 import { TraceModel } from './trace-model.js';
@@ -244,7 +244,8 @@ class Explorer {
       this.chart.take(model);
     }
     this.status(`running: ${plural(model.length, 'operation', 'operations')} so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
-    if (this.n < this.want && this.want <= model.length) this.go(this.want);
+    if (this.opening && model.stages.length > 1) this.opened();
+    else if (this.n < this.want && this.want <= model.length) this.go(this.want);
     else this.draw();
   }
 
@@ -259,7 +260,8 @@ class Explorer {
     this.status(refusal || (refused > 0
       ? `${plural(refused, 'line was', 'lines were')} refused; stepping stops after each, with its reason.`
       : this.engine.cannot ? `The engine could not start in this browser: ${this.engine.cannot}` : ''));
-    if (this.want > this.n) this.go(this.want);
+    if (this.opening) this.opened();
+    else if (this.want > this.n) this.go(this.want);
     else this.draw();
     if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
     document.body.dataset.ready = 'true';
@@ -296,10 +298,28 @@ class Explorer {
   // Shows step n, or the nearest there is; a step asked for while the run
   // goes on is shown once it arrives.
   go(n) {
+    this.opening = false;  // a step asked for since wins
     this.want = this.running ? n : 0;
     this.n = Math.max(0, Math.min(this.length, n));
     this.draw();
     this.nav.follow();
+  }
+
+  // Opens at the last step of the first stage, once the second stage's
+  // first step is in: three panels with blocks in them, and the stores'
+  // costs already apart (the demonstration's: a read of the last block).
+  // Step 0 until then, and for a run with fewer than two stages.
+  openAtFirstStage() {
+    this.go(0);
+    this.opening = true;
+    if (!this.running) this.opened();
+  }
+
+  opened() {
+    this.opening = false;
+    const stages = this.model?.stages ?? [];
+    if (stages.length > 1) this.go(stages[1].step - 1);
+    else this.draw();
   }
 
   draw() {
@@ -315,6 +335,8 @@ class Explorer {
     $('where').textContent = step
       ? `Step ${n} of ${total}: ${step.operation} (line ${step.line}: ${model.command(step.line)})`
       : `Step 0 of ${total}: nothing has run yet`;
+    // The three stores' costs of the step side by side, above the panels.
+    set($('compare'), 'textContent', step ? `${step.operation}: ${compareCosts(model, n)}` : '');
     const refused = this.refusedBefore(n);
     if (refused.length > 0) {
       const said = document.createElement('span');
@@ -373,15 +395,25 @@ class Explorer {
   }
 
   // What a screen reader hears of the step shown: the step, any refused
-  // line before it, and each store's sentence and cost.
-  spoken() {
+  // line before it, and the stores' costs side by side, about twenty words;
+  // in full (the setting, or the R key once), each store's sentence and cost.
+  spoken(full = $('full-sentences').checked) {
     const { model, n } = this;
     const where = $('where').textContent;
     if (!model || n === 0) return where;
+    if (!full) return `${where}. ${compareCosts(model, n, ', ')}.`;
     return [where, ...model.names.map((name) => {
       const record = model.record(n, name);
       return `${name} store: ${model.note(record)}; cost: ${costWords(record)}`;
     })].join('. ') + '.';
+  }
+
+  // The step shown in full, through the live region, whatever the setting.
+  sayInFull() {
+    const region = $('announce');
+    const text = this.spoken(true);
+    // The same text again would not be said again: it is told apart.
+    region.textContent = region.textContent === text ? `${text}\u00a0` : text;
   }
 
   setPredict(on) {

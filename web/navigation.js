@@ -38,6 +38,7 @@ const keptStorage = usable('localStorage');
 
 export class Navigation {
   // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
+  // sayInFull() (every store's sentence, once), openAtFirstStage(),
   // refusedBefore(n), setPredict(on), and n, asked, length, model, running,
   // script, own, loaded, cutShort, refusedWhole.
   constructor(page, speed) {
@@ -249,6 +250,9 @@ export class Navigation {
     else if (script === null && (page.own || fresh)) page.load(DEMO, false);
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
     // as the number, and a step past the last is the last (page.go).
+    // The demonstration with no step asked for opens where its stores
+    // already differ: the end of its first stage.
+    if (script === null && !params.has('step')) { page.openAtFirstStage(); return; }
     const step = params.get('step') || '0';
     page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0);
   }
@@ -294,6 +298,9 @@ export class Navigation {
         Home: () => page.go(0),
         End: () => page.go(page.length),
         ' ': () => this.play(),
+        // Every store's sentence of the step shown, read out once.
+        r: () => page.sayInFull(),
+        R: () => page.sayInFull(),
       };
       if (keys[event.key]) {
         event.preventDefault();

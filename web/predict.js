@@ -4,6 +4,8 @@
 // Nothing here knows a rule of the deque: every answer is read from the
 // step's record (its events and costs) and the states the model rebuilds.
 
+import { costCount } from './cost-chart.js';
+import { count, plural } from './dom.js';
 import { STEPPING } from './navigation.js';
 
 // What a step's events name, by kind, as the words say them.
@@ -66,6 +68,82 @@ export function costWords(record) {
   const cost = record?.cost ?? {};
   const words = Object.entries(cost).map(([name, value]) => `${name.replace(/_/g, ' ')} ${value}`);
   return words.length > 0 ? words.join(', ') : 'no cost';
+}
+
+// Each cost's short name, one and many, for the line that compares the
+// stores; a cost not named here is said by its own name.
+const SHORT = {
+  blocks_walked: ['link', 'links'], block_copies: ['copy', 'copies'],
+  blocks_added: ['block added', 'blocks added'], blocks_discarded: ['block discarded', 'blocks discarded'],
+  pointer_growths: ['array growth', 'array growths'], pointers_copied: ['pointer copied', 'pointers copied'],
+};
+const short = (n, kind) => (SHORT[kind] ? plural(n, ...SHORT[kind]) : costCount(n, kind));
+
+// What step n cost each store, in a few words a store: "list 3 links ·
+// queue 10 copies · ring 1 index". A store that spent nothing says its own
+// cost as 0 (the first of its costs that not every store has), or, when it
+// reached its block through a pointer slot (the record's at has one), the
+// one index it took; a step that reached no slot costs "nothing".
+export function compareCosts(model, n, joiner = ' \u00b7 ') {
+  const shared = model.facts.costs.filter((k) => model.facts.stores.every((s) => (s.costs ?? model.facts.costs).includes(k)));
+  return model.facts.stores.map((store) => {
+    const record = model.record(n, store.name);
+    const cost = record?.cost ?? {};
+    const spent = Object.keys(cost).filter((k) => cost[k] > 0).map((k) => short(cost[k], k));
+    if (spent.length === 0) {
+      const own = (store.costs ?? model.facts.costs).find((k) => !shared.includes(k));
+      spent.push(!record?.at ? 'nothing' : record.at.length > 4 ? '1 index' : own ? short(0, own) : 'nothing');
+    }
+    return `${store.name} ${spent.join(', ')}`;
+  }).join(joiner);
+}
+
+// Why the step's links walked or block copies came to what they did, told
+// from its events: the list's walk block by block, the queue's moves out
+// to the scratch queue and back.
+function explainMoved(model, n, name, moved) {
+  const events = model.record(n, name).events ?? [];
+  const number = (id) => blockNumber(model, n, name, id);
+  const links = events.filter(([kind]) => kind === 'link');
+  const tally = (kind) => events.filter((e) => e[0] === 'tally' && e[1] === kind).reduce((sum, e) => sum + e[2], 0);
+  let said;
+  if (links.length > 0) {
+    const path = [number(links[0][1]), ...links.map((e) => number(e[2]))];
+    const more = tally('link');
+    said = `the list walks ${plural(links.length + more, 'link', 'links')}: block ${path.join(' \u2192 ')}` +
+      (more > 0 ? ` \u2192 \u2026, and ${plural(more, 'more link', 'more links')} counted` : '');
+  } else {
+    const outs = events.filter(([kind]) => kind === 'out');
+    const out = outs.length + tally('out');
+    const back = events.filter(([kind]) => kind === 'back').length + tally('back');
+    const distinct = new Set(outs.map((e) => e[1])).size;
+    if (out === 0 && back === 0) said = 'no link was walked and no block copied';
+    else if (out === back && distinct === out) {
+      said = `${plural(out, 'block', 'blocks')}, ${out === 1 ? 'copied' : 'each copied'} out to the scratch queue and back`;
+    } else said = `${plural(out, 'copy', 'copies')} out to the scratch queue + ${count(back)} back`;
+  }
+  model.stateAt(n, name);
+  return `${count(moved)} = ${said}`;
+}
+
+// How the step found its slot, from the record's at: the engine's own
+// position, row slot, block and slot.
+function explainReach(model, n, name) {
+  const at = model.record(n, name).at;
+  if (!at) return 'the step reached no slot';
+  const [p, r, k, slot] = at;
+  const size = model.facts.block_size;
+  return `position ${count(p)} + head_pos ${count(r - p)} = row slot ${count(r)}: block ${count(r)} / ${size} = ${k}, slot ${count(r)} % ${size} = ${slot}`;
+}
+
+// Which blocks came or went, from the record's added and discarded events.
+function explainBlocks(model, n, name) {
+  const events = model.record(n, name).events ?? [];
+  const ends = { first: 'the front', last: 'the back' };
+  const said = events.flatMap((e) => (e[0] === 'added' ? [`a block was added at ${ends[e[2]]}`]
+    : e[0] === 'discarded' ? [`a block was discarded at ${ends[e[2]]}`]
+      : e[0] === 'all_discarded' ? [`every block was discarded (${e[1]})`] : []));
+  return said.length > 0 ? said.join(', then ') : 'no block was added or discarded';
 }
 
 // The answers to the three questions, for store `name` at step n, from its
@@ -178,26 +256,31 @@ export class Predict {
     const guessBlock = number(elements.block);
     const guessSlot = number(elements.slot);
     const guessMoved = number(elements.moved) ?? 0;
+    // Each row: what was asked, the guess, the answer, right, and the
+    // answer's parts, said when the guess was wrong.
     const rows = [
       ['the block and slot reached',
         guessBlock === null && guessSlot === null ? 'none' : `block ${guessBlock ?? '?'}, slot ${guessSlot ?? '?'}`,
         truth.reach ? `block ${truth.reach.block}, slot ${truth.reach.slot}` : 'none',
         truth.reach ? guessBlock === truth.reach.block && guessSlot === truth.reach.slot
-          : guessBlock === null && guessSlot === null],
-      ['blocks walked or block copies', String(guessMoved), String(truth.moved), guessMoved === truth.moved],
+          : guessBlock === null && guessSlot === null, () => explainReach(model, next, name)],
+      ['blocks walked or block copies', String(guessMoved), String(truth.moved), guessMoved === truth.moved,
+        () => explainMoved(model, next, name, truth.moved)],
       ['a block added or discarded', BLOCK_CHANGES[elements.blocks.value], BLOCK_CHANGES[truth.blocks],
-        elements.blocks.value === truth.blocks],
+        elements.blocks.value === truth.blocks, () => explainBlocks(model, next, name)],
     ];
     const right = rows.filter((row) => row[3]).length;
     const counted = this.score.count(model, next, right, rows.length);
     this.page.go(next);
     const marks = this.box.querySelector('.marks');
-    marks.replaceChildren(...rows.map(([what, guess, answer, ok]) => {
+    const parts = rows.map(([, , , ok, explain]) => (ok ? '' : explain()));
+    marks.replaceChildren(...rows.map(([what, guess, answer, ok], i) => {
       const item = document.createElement('li');
       item.className = ok ? 'right' : 'wrong';
       item.textContent = ok
         ? `\u2714 right: ${what}, ${answer}.`
-        : `\u2716 wrong: ${what}: you said ${guess}, it was ${answer}.`;
+        : `\u2716 wrong: ${what}: you said ${guess}, it was ${answer}: ${parts[i]}.`;
+      if (!ok) item.dataset.explained = parts[i];
       return item;
     }));
     const why = document.createElement('li');
@@ -213,7 +296,7 @@ export class Predict {
     this.marked = { model, n: next };
     this.draw();
     const summary = `Step ${next}, ${name} store: ${right} of ${rows.length} right. ` +
-      rows.map(([what, , answer, ok]) => `${ok ? 'right' : 'wrong'}, ${what}: ${answer}`).join('; ') +
+      rows.map(([what, , answer, ok], i) => `${ok ? 'right' : 'wrong'}, ${what}: ${answer}${ok ? '' : ` (${parts[i]})`}`).join('; ') +
       `. ${reason}. Score: ${this.score.right} of ${this.score.asked}` +
       `${counted ? '' : ' (this step was answered before, and is scored once)'}.`;
     this.box.querySelector('.said').textContent = summary;

@@ -44,15 +44,20 @@ export class StorePanel {
     // The position arithmetic of the slot the step reached, under the blocks.
     this.arithmetic = el('p', { class: 'arith', 'data-arithmetic': '', hidden: '' });
     this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
+    // What the container allows, then the step's sentence and costs, then
+    // the picture: the why comes first, above the fold.
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
-      this.counters, this.blocks, this.arithmetic, this.marks, this.note, this.cost, this.output);
+      this.note, this.cost, this.counters, this.blocks, this.arithmetic, this.marks, this.output);
 
     for (const counter of facts.counters) {
       const item = el('span', { class: 'counter' }, `${counter} `);
       item.append(el('span', { 'data-counter': counter }), el('span', { class: 'was' }));
       this.counters.append(item);
     }
-    facts.costs.forEach((cost, i) => {
+    // Only the costs this store's steps can have, as the header lists them
+    // (a header without the list: every cost).
+    this.costs = store.costs ?? facts.costs;
+    this.costs.forEach((cost, i) => {
       if (i > 0) this.cost.append(' \u00b7 ');
       this.cost.append(`${cost.replace(/_/g, ' ')} `, el('b', { 'data-cost': cost }), ' (so far ',
         el('b', { 'data-total': cost }), ')');
@@ -79,10 +84,10 @@ export class StorePanel {
     this.drawBlocks(state, record);
     this.drawMarks(state, record);
     set(this.note, 'textContent', record ? model.note(record) : 'Nothing has run yet.');
-    this.facts.costs.forEach((cost, i) => {
+    for (const cost of this.costs) {
       set(this.cost.querySelector(`[data-cost="${cost}"]`), 'textContent', String(record?.cost?.[cost] ?? 0));
-      set(this.cost.querySelector(`[data-total="${cost}"]`), 'textContent', String(state.totals[i]));
-    });
+      set(this.cost.querySelector(`[data-total="${cost}"]`), 'textContent', String(state.totals[this.facts.costs.indexOf(cost)]));
+    }
     this.drawOutput(model, n);
   }
 
@@ -312,7 +317,7 @@ export class StorePanel {
         : k === 0 ? 'block 0 is the first block: reached directly, no link walked'
           : `block ${k} is the last block: reached directly, no link walked`;
     } else if (this.kind === 'queue') {
-      how = copies > 0 ? `the queue rotates all its blocks through a scratch queue this step: ${plural(copies, 'block copy', 'block copies')} (below)`
+      how = copies > 0 ? `the queue rotates blocks through a scratch queue and back this step: ${plural(copies, 'block copy', 'block copies')} (below)`
         : `block ${k} is the queue's ${k === 0 ? 'front' : 'back'}: reached directly, no copy`;
     } else if (this.kind === 'ring') {
       const { capacity = 0 } = state.layout;
@@ -422,7 +427,7 @@ export class StorePanel {
       cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
       row.append(cell);
     }
-    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
+    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${plural(capacity, 'slot', 'slots')}, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
     if (grown) {
       const [, from, to, copied] = grown;
       // The old array as the growth's copies read it: each of its slots
@@ -438,8 +443,10 @@ export class StorePanel {
         cell.append(el('span', { class: 'ptr-index' }, String(i)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
         old.append(cell);
       }
-      parts.push(el('p', { class: 'grown', 'data-grown': '' },
-        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied in block order; no block moved`));
+      // From no array at all: the first array is made, which is no growth.
+      parts.push(el('p', { class: 'grown', 'data-grown': '' }, from === 0
+        ? `the first block's pointer goes in a new pointer array of ${plural(to, 'slot', 'slots')}: made, not grown, so no pointer is copied`
+        : `the array was full: ${plural(from, 'slot', 'slots')} \u2192 ${plural(to, 'slot', 'slots')}, ${plural(copied, 'pointer', 'pointers')} copied in block order; no block moved`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
     this.ring.replaceChildren(...parts);

@@ -22,8 +22,15 @@ namespace explore::detail {
 struct ListStore {
   using Deque = list_backed::Deque;
   static constexpr const char* kName = "list";
+  // What the container allows, and so what reaching a block must do.
   static constexpr const char* kContainer =
-      "a doubly linked list of blocks: block k is k links from the first";
+      "a doubly linked list of blocks: a block leads only to its "
+      "neighbours, so a get or set walks k links from the first block to "
+      "block k";
+  // The costs its steps can have: walks, and blocks at either end.
+  static constexpr std::uint64_t StepCost::*kCosts[] = {
+      &StepCost::blocks_walked, &StepCost::blocks_added,
+      &StepCost::blocks_discarded};
   // It copies no blocks: no cost model, and no cap or budget of copies.
   static constexpr const CostModel* kCostModel = nullptr;
   static constexpr bool kInBoth = true;

@@ -22,9 +22,17 @@ namespace explore::detail {
 struct QueueStore : PeekedBlocks {
   using Deque = queue_backed::Deque;
   static constexpr const char* kName = "queue";
+  // What the container allows, and so what each operation must do: only
+  // push_back and pop_front are free; every other end and every block
+  // past the first is reached by rotating.
   static constexpr const char* kContainer =
-      "a FIFO queue of blocks: reaching an inner block rotates every block "
-      "through a scratch queue";
+      "a FIFO queue of blocks: it adds only at its back and takes only from "
+      "its front, so a block added before the first, the last block "
+      "discarded, or a get, set or print past the first block rotates "
+      "blocks through a scratch queue and back";
+  static constexpr std::uint64_t StepCost::*kCosts[] = {
+      &StepCost::block_copies, &StepCost::blocks_added,
+      &StepCost::blocks_discarded};
   // Its rotations copy blocks: the model predicts them, and the caps and
   // the budget of block copies bound them.
   static constexpr const CostModel* kCostModel = &kQueueCostModel;

@@ -22,8 +22,12 @@ struct RingStore : PeekedBlocks {
   using Deque = ring_backed::Deque;
   static constexpr const char* kName = "ring";
   static constexpr const char* kContainer =
-      "a circular array of block pointers: block k is at pointer slot "
-      "(start + k) mod capacity, one index away";
+      "a circular array of block pointers: any pointer slot is one index "
+      "away, so block k is at pointer slot (start + k) mod capacity";
+  // No walk and no copy of a block: only its pointer array grows.
+  static constexpr std::uint64_t StepCost::*kCosts[] = {
+      &StepCost::blocks_added, &StepCost::blocks_discarded,
+      &StepCost::pointer_growths, &StepCost::pointers_copied};
   static constexpr const CostModel* kCostModel = nullptr;
   static constexpr bool kInBoth = false;
 

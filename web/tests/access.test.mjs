@@ -97,7 +97,7 @@ describe('reading and reaching the page', () => {
     assertStayedHome(seen);
   });
 
-  test('the live region says each step once, with its rule and cost, and about once a second during play', async () => {
+  test('the live region says each step once, with its costs, and about once a second during play', async () => {
     const { page, seen } = await open(browser, '#step=49');
     await page.evaluate(() => {
       window.said = [];
@@ -110,9 +110,9 @@ describe('reading and reaching the page', () => {
     const said = await page.evaluate(() => window.said.map(([, text]) => text));
     assert.equal(said.length, 3, said.join('\n'));
     assert.match(said[0], /^Step 50 of 155: get 26 /);
-    // The rule and the cost of every store: the list's walk, the queue's copies.
-    assert.match(said[0], /list store: position 26 is .*3 links.*; cost: blocks walked 3/);
-    assert.match(said[0], /queue store: .*; cost: block copies 10/);
+    // The cost of every store, side by side: the list's walk, the queue's
+    // copies (R says their sentences: web/tests/words.test.mjs).
+    assert.match(said[0], /list 3 links, queue 10 copies, ring 1 index\.$/);
     // The panel says head, tail, the slot read and the counters changed in words.
     assert.match(await text(page, '[data-described="list"]'), /^head: block 0, slot 5; tail: block 4, slot 0\. read 13 at block 3, slot 3\./);
     await page.evaluate(() => { window.said = []; });
@@ -131,7 +131,8 @@ describe('reading and reaching the page', () => {
   test('at 390 by 844 the stepping controls stay on screen while stepping, and a store picked is near them', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
     await page.locator('[data-tab="ring"]').click();
-    await page.locator('[data-store="ring"] .note').scrollIntoViewIfNeeded();
+    // Its output, below its blocks (its sentence is at its top).
+    await page.locator('[data-store="ring"] .output').scrollIntoViewIfNeeded();
     await page.locator('#forward').click();
     assert.match(await where(page), /^Step 37 /);
     for (const id of ['#back', '#forward', '#play']) {

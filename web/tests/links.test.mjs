@@ -37,8 +37,8 @@ describe('the address, the history and the keys', () => {
     for (const n of [0, 36, 37, 49, 100, ops.length, 40]) {
       await seek.fill(String(n));
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
-      for (const { name: store } of facts.stores) {
-        for (const cost of facts.costs) {
+      for (const { name: store, costs } of facts.stores) {
+        for (const cost of costs) {
           const sum = ops.slice(0, n).reduce((total, s) => total + (s.stores[store].cost?.[cost] ?? 0), 0);
           assert.equal(await text(page, `[data-store="${store}"] [data-total="${cost}"]`), String(sum), `${store} ${cost} at ${n}`);
         }

@@ -10,7 +10,6 @@ usingBrowser();
 
 describe('the mechanics drawn from the records', () => {
 
-  const sumCosts = (facts, record) => facts.costs.reduce((sum, kind) => sum + (record.cost?.[kind] ?? 0), 0);
 
   // Up to twelve blocks are drawn whole; beyond, the first three, the last
   // three and any block the step reached, with the rest counted.
@@ -171,7 +170,11 @@ describe('the mechanics drawn from the records', () => {
       if (growth) {
         grown += 1;
         const [, from, to, copied] = growth;
-        assert.match(await text(page, `${ring} [data-grown]`), new RegExp(`${from} slots \u2192 ${to} slots, ${copied} pointers? copied`));
+        // From no array, the first is made: no growth, nothing copied.
+        const slots = (k) => `${k} slot${k === 1 ? '' : 's'}`;
+        assert.match(await text(page, `${ring} [data-grown]`), from === 0
+          ? new RegExp(`a new pointer array of ${slots(to)}: made, not grown, so no pointer is copied`)
+          : new RegExp(`${slots(from)} \u2192 ${slots(to)}, ${copied} pointers? copied`));
       } else assert.equal(await page.locator(`${ring} [data-grown]`).count(), 0);
     }
     assert.ok(grown >= 3);
@@ -179,21 +182,29 @@ describe('the mechanics drawn from the records', () => {
     assertStayedHome(seen);
   });
 
-  test("the chart marks each store's cost at the step shown, and a click seeks", async () => {
+  test("the chart marks each store's cost at the step shown, one kind a row, and a click seeks", async () => {
     const { facts } = nativeTrace('demo\n');
     const ops = nativeSteps('demo\n');
     const { page, seen } = await open(browser);
-    for (const n of [36, 40, 49, 100]) {
-      await page.locator('#seek').fill(String(n));
-      for (const { name } of facts.stores) {
-        const point = page.locator(`[data-chart] [data-point="${name}"]`);
-        assert.equal(await point.getAttribute('data-step'), String(n));
-        assert.equal(await point.getAttribute('data-cost'), String(sumCosts(facts, ops[n - 1].stores[name])), `${name} at ${n}`);
+    // By default each store's own work; then one kind for all, 0 where a
+    // store cannot have it. Never a sum of kinds.
+    const own = { list: 'blocks_walked', queue: 'block_copies', ring: 'pointers_copied' };
+    for (const kind of ['own', 'block_copies', 'blocks_added']) {
+      await page.selectOption('.chart-controls select >> nth=0', kind);
+      for (const n of [36, 37, 40, 49, 100]) {
+        await page.locator('#seek').fill(String(n));
+        for (const { name } of facts.stores) {
+          const point = page.locator(`[data-chart] [data-point="${name}"]`);
+          assert.equal(await point.getAttribute('data-step'), String(n));
+          assert.equal(await point.getAttribute('data-cost'), String(ops[n - 1].stores[name].cost?.[kind === 'own' ? own[name] : kind] ?? 0), `${name} ${kind} at ${n}`);
+        }
       }
     }
-    assert.equal(await page.locator('[data-chart] polyline').count(), 2 * facts.stores.length);
-    const box = await page.locator('[data-chart]').boundingBox();
-    await page.locator('[data-chart]').click({ position: { x: box.width * 0.5, y: box.height * 0.3 } });
+    assert.equal(await page.locator('[data-chart] [data-line-of]').count(), facts.stores.length);
+    // Half-way across a row's plot, right of the axis' numbers.
+    const chart = await page.locator('[data-chart]').boundingBox();
+    const plot = await page.locator('[data-chart] .chart-band').first().boundingBox();
+    await page.locator('[data-chart]').click({ position: { x: plot.x - chart.x + plot.width * 0.5, y: plot.y - chart.y + plot.height * 0.5 } });
     const [, shown] = (await where(page)).match(/^Step (\d+) of/);
     assert.ok(Math.abs(Number(shown) - ops.length / 2) <= 1, `a click half-way went to step ${shown}`);
     assertStayedHome(seen);
