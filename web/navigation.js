@@ -128,6 +128,7 @@ export class Navigation {
     if (this.predict) params.set('predict', '');
     if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
+    if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
     return '#' + params.toString().replace(/^predict=(&|$)/, 'predict$1');
   }
 
@@ -250,12 +251,15 @@ export class Navigation {
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
     // as the number, and a step past the last is the last (page.go).
     const step = params.get('step') || '0';
-    page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0);
+    const move = params.get('move');
+    page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0,
+      move !== null && /^[0-9]+$/.test(move) ? Math.min(Number(move), Number.MAX_SAFE_INTEGER) : null);
   }
 
   pause() {
     clearInterval(this.timer);
     this.timer = null;
+    this.page.finishMoves?.();
   }
 
   // Plays from the step shown, or from the start when at the end.
@@ -265,7 +269,7 @@ export class Navigation {
     if (page.n === page.length) page.go(0);
     this.timer = setInterval(() => {
       if (page.n >= page.length) { this.pause(); page.draw(); return; }
-      page.go(page.n + 1);
+      page.playStep(1000 / Number(this.speed.value));
       // A refused line stops play, on the step after it, with its reason.
       if (page.refusedBefore(page.n).length > 0) { this.pause(); page.draw(); }
     }, 1000 / Number(this.speed.value));
@@ -294,6 +298,8 @@ export class Navigation {
         Home: () => page.go(0),
         End: () => page.go(page.length),
         ' ': () => this.play(),
+        ',': () => page.moveBy(-1),
+        '.': () => page.moveBy(1),
       };
       if (keys[event.key]) {
         event.preventDefault();

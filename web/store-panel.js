@@ -4,6 +4,7 @@
 // that drawing a step costs the same at any length of deque or trace.
 
 import { count, el, plural, set } from './dom.js';
+import { after, movesOf } from './moves.js';
 
 // Blocks drawn: every block of a deque of up to the header's
 // shown_whole_up_to blocks; of a longer one, the first and last
@@ -35,7 +36,8 @@ export class StorePanel {
     this.marks = el('div', { class: 'marks' });
     this.walk = el('p', { class: 'walk', hidden: '' });
     this.walkCount = el('b', { 'data-walk-count': '' });
-    this.walk.append('links walked this step: ', this.walkCount);
+    this.walkOf = el('span');
+    this.walk.append('links walked this step: ', this.walkCount, this.walkOf);
     this.rotation = el('div', { class: 'rotation', hidden: '' });
     this.removed = el('p', { class: 'removed-line', hidden: '' });
     this.renumbered = el('p', { class: 'renumbered', hidden: '' });
@@ -44,8 +46,21 @@ export class StorePanel {
     // The position arithmetic of the slot the step reached, under the blocks.
     this.arithmetic = el('p', { class: 'arith', 'data-arithmetic': '', hidden: '' });
     this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
+    // The queue is drawn as its container, its front and back named, and a
+    // rotation's scratch queue as a second one under it.
+    let container = this.blocks;
+    if (this.kind === 'queue') {
+      this.queueBox = el('div', { class: 'qbox', 'data-container': 'queue' });
+      this.queueBox.append(el('p', { class: 'box-name' }), el('p', { class: 'box-end' }, '\u2191 front: blocks leave from here'),
+        this.blocks, el('p', { class: 'box-end' }, '\u2193 back: blocks join here'));
+      this.scratchList = el('div', { class: 'blocks' });
+      this.scratchBox = el('div', { class: 'qbox scratch', 'data-container': 'scratch', hidden: '' });
+      this.scratchBox.append(el('p', { class: 'box-name' }, 'the scratch queue: blocks wait here, front first, to go back'), this.scratchList);
+      container = el('div', { class: 'qboxes' });
+      container.append(this.queueBox, this.scratchBox);
+    }
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
-      this.counters, this.blocks, this.arithmetic, this.marks, this.note, this.cost, this.output);
+      this.counters, container, this.arithmetic, this.marks, this.note, this.cost, this.output);
 
     for (const counter of facts.counters) {
       const item = el('span', { class: 'counter' }, `${counter} `);
@@ -72,18 +87,65 @@ export class StorePanel {
     };
   }
 
-  draw(model, n) {
-    const state = model.stateAt(n, this.name);
+  // Step n after its first `move` moves (null: all of them, the state the
+  // engine reports). The counters, sentence and costs are the step's; the
+  // container shows the moves made so far.
+  draw(model, n, move = null) {
     const record = n > 0 ? model.record(n, this.name) : null;
+    const total = movesOf(record).length;
+    const m = move === null || move >= total ? total : Math.max(0, move);
+    this.moveCount = total;
+    this.moveShown = m;
+    let shown = null;
+    let view;
+    if (m < total) {
+      shown = model.stateBefore(n, this.name);
+      view = after(record, m, shown.blocks.map((block) => block.id));
+      shown.apply({ events: view.events });
+    } else {
+      view = after(record, total);
+      view.queue = view.scratch = null;  // a rotation done leaves every block home
+    }
+    this.view = view;
+    const state = model.stateAt(n, this.name);
+    shown ??= state;
+    const partial = record && { ...record, events: view.events };
     this.drawCounters(state, record);
-    this.drawBlocks(state, record);
-    this.drawMarks(state, record);
+    this.drawBlocks(shown, partial);
+    this.drawMarks(shown, partial, record);
     set(this.note, 'textContent', record ? model.note(record) : 'Nothing has run yet.');
     this.facts.costs.forEach((cost, i) => {
       set(this.cost.querySelector(`[data-cost="${cost}"]`), 'textContent', String(record?.cost?.[cost] ?? 0));
       set(this.cost.querySelector(`[data-total="${cost}"]`), 'textContent', String(state.totals[i]));
     });
     this.drawOutput(model, n);
+    this.markMove(shown, m > 0 ? view.current : null);
+  }
+
+  // The element of the move just made carries data-move.
+  markMove(state, event) {
+    const q = (selector) => this.section.querySelector(selector);
+    let node = null;
+    if (event) {
+      const [kind, id, a] = event;
+      const block = `[data-id="${id}"]`;
+      if (kind === 'link') {
+        const from = state.lookup(id);
+        const to = state.lookup(a);
+        const k = from && to ? Math.min(state.index(from), state.index(to)) : -1;
+        node = q(`[data-link="${k}-${k + 1}"]`) ?? q('.gap[data-walked-here]');
+      } else if (kind === 'out' || kind === 'back' || kind === 'added') node = q(block);
+      else if (kind === 'discarded') node = q(`[data-ghost="${id}"]`);
+      else if (kind === 'read' || kind === 'written' || kind === 'removed') node = q(`${block} [data-slot="${a}"]`) ?? q(`[data-ghost="${id}"]`);
+      else if (kind === 'tally') node = q(id === 'link' ? '[data-walk-count]' : '[data-rotation-copies]');
+      else if (kind === 'copied') node = q(`[data-ptr-slot="${event[3]}"]`);
+      else if (kind === 'grown') node = q('[data-grown]');
+      else node = q('.discarded');
+    }
+    if (node === this.moveNode) return;
+    this.moveNode?.removeAttribute('data-move');
+    node?.setAttribute('data-move', '');
+    this.moveNode = node;
   }
 
   drawCounters(state, record) {
@@ -111,7 +173,7 @@ export class StorePanel {
     let discarded = '';
     const ghosts = [];          // blocks the step discarded: {id, end, slots}
     const removed = new Map();  // block id -> [slot, value] of the values popped from it
-    const walked = new Set();   // k: the link between blocks k and k + 1 was followed
+    const walked = new Map();   // k -> 1 or -1: the link between blocks k and k + 1 was followed, onward or back
     let walks = 0;
     // The slot the step read or wrote, as the engine mapped it (the record's
     // at: position, row slot, block number, slot and the ring's pointer
@@ -137,8 +199,8 @@ export class StorePanel {
         const a = numberOf(event[1]);
         const b = numberOf(event[2]);
         if (a !== null && b !== null) {
-          walked.add(Math.min(a, b));
           direction = b > a ? 1 : -1;
+          walked.set(Math.min(a, b), direction);
           lastTo = b;
         }
       } else if (kind === 'tally' && event[1] === 'link') {
@@ -146,71 +208,119 @@ export class StorePanel {
         walks += event[2];
         for (let i = 0; i < event[2] && lastTo !== null; i++) {
           const next = lastTo + direction;
-          walked.add(Math.min(lastTo, next));
+          walked.set(Math.min(lastTo, next), direction);
           lastTo = next;
         }
       }
     }
-    const total = state.blocks.length;
-    let numbers;
-    if (total <= this.facts.shown_whole_up_to) {
-      numbers = [...Array(total).keys()];
-    } else {
-      const chosen = new Set();
-      for (let k = 0; k < this.facts.end_blocks_shown; k++) chosen.add(k).add(total - 1 - k);
-      for (const k of touched.keys()) chosen.add(k);
-      numbers = [...chosen].sort((a, b) => a - b);
-    }
+    const numbers = this.pick(state.blocks.length, touched);
     return { numbers, touched, fresh, discarded, ghosts, removed, walked, walks, reach };
+  }
+
+  // The places to draw of a row of `length` blocks: all of a short row; of
+  // a longer one its ends and the places in `touched`, as the terminal draws.
+  pick(length, touched) {
+    if (length <= this.facts.shown_whole_up_to) return [...Array(length).keys()];
+    const chosen = new Set();
+    for (let k = 0; k < this.facts.end_blocks_shown && k < length; k++) chosen.add(k).add(length - 1 - k);
+    for (const k of touched.keys()) if (k < length) chosen.add(k);
+    return [...chosen].sort((x, y) => x - y);
+  }
+
+  // The items of a row drawn: its blocks (numbers[i] is the block at place
+  // places[i]), the links between neighbours (the list's) and the places
+  // left out, counted.
+  rowItems(places, numberAt, gapWords, links) {
+    const items = [];
+    let next = 0;
+    for (const p of places) {
+      if (p > next) items.push({ kind: 'text', cls: 'gap', text: gapWords(next, p) });
+      else if (p > 0 && links) items.push({ kind: 'link', k: p - 1 });
+      items.push({ kind: 'block', k: numberAt(p) });
+      next = p + 1;
+    }
+    return items;
   }
 
   drawBlocks(state, record) {
     const chosen = this.choose(state, record);
     this.chosen = chosen;
-    const { numbers, touched, fresh, discarded, ghosts, removed, walked, reach } = chosen;
+    const { numbers, touched, discarded, ghosts, removed, walked } = chosen;
     const size = this.facts.block_size;
-    // The blocks left out are called full only when their used slots say so.
-    const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
-    const left = state.blocks.length - numbers.length;
-    const full = state.used - shownUsed === left * size ? 'full ' : '';
+    const { queue, scratch } = this.view;
     const items = [];
     // A discarded block stays for its step as a ghost, at the end it left.
     const ghost = (g) => ({ kind: 'ghost', ...g, values: removed.get(g.id) ?? [] });
     for (const g of ghosts) if (g.end === 'first') items.push(ghost(g));
-    if (numbers.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'no blocks' });
-    let next = 0;
-    for (const k of numbers) {
-      if (k > next) {
-        const gap = k - next;
-        items.push({ kind: 'text', cls: 'gap', text: `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'} \u2026` });
-      } else if (k > 0 && this.kind === 'list') {
-        items.push({ kind: 'link', k: k - 1 });
-      }
-      items.push({ kind: 'block', k });
-      next = k + 1;
+    if (queue) {
+      // Mid-rotation: the queue and the scratch queue, each in its order.
+      const numberOf = (id) => { const block = state.lookup(id); return block ? state.index(block) : -1; };
+      const reached = new Set([...touched.keys()]);
+      const current = this.view.current;
+      if (current && (current[0] === 'out' || current[0] === 'back')) reached.add(numberOf(current[1]));
+      const row = (ids) => {
+        const near = new Map();
+        ids.forEach((id, p) => { if (reached.has(numberOf(id))) near.set(p, null); });
+        return this.rowItems(this.pick(ids.length, near), (p) => numberOf(ids[p]),
+          (from, to) => `\u2026 ${plural(to - from, 'block', 'blocks')} \u2026`, false).filter((item) => item.k !== -1);
+      };
+      items.push(...row(queue));
+      if (queue.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'empty: every block is in the scratch queue' });
+      this.scratchItems = row(scratch);
+      if (scratch.length === 0) this.scratchItems.push({ kind: 'text', cls: 'no-blocks', text: 'empty' });
+    } else {
+      this.scratchItems = null;
+      // The blocks left out are called full only when their used slots say so.
+      const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
+      const full = state.used - shownUsed === (state.blocks.length - numbers.length) * size ? 'full ' : '';
+      if (numbers.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'no blocks' });
+      const gapWords = (from, to) => {
+        const gap = to - from;
+        // The links of the blocks left out, and those followed so far.
+        let lit = 0;
+        for (const k of walked.keys()) if (k >= from - 1 && k < to) lit += 1;
+        const walks = lit > 0 ? ` \u00b7 ${plural(lit, 'link', 'links')} walked` : '';
+        return `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'}${walks} \u2026`;
+      };
+      items.push(...this.rowItems(numbers, (k) => k, gapWords, this.kind === 'list'));
     }
     for (const g of ghosts) if (g.end !== 'first') items.push(ghost(g));
     if (discarded) items.push({ kind: 'text', cls: 'discarded', text: discarded });
+    this.fill(this.blocks, items, state, queue ? 'queue' : '');
+    if (this.kind === 'queue') {
+      this.scratchBox.hidden = this.scratchItems === null;
+      this.fill(this.scratchList, this.scratchItems ?? [], state, 'scratch');
+      set(this.queueBox.querySelector('.box-name'), 'textContent', this.scratchItems ? 'the queue, mid-rotation' : 'the queue');
+    }
+  }
 
+  // Lays out `items` in `box`, changing only what differs. `where` is the
+  // container a block is drawn in during a rotation ('queue' or 'scratch').
+  fill(box, items, state, where) {
+    const { touched, fresh, walked, reach } = this.chosen;
+    const size = this.facts.block_size;
     const last = state.blocks.length - 1;
     items.forEach((item, i) => {
-      let node = this.blocks.children[i];
+      let node = box.children[i];
       if (!node || node.dataset.kind !== item.kind) {
         const made = this.element(item.kind);
-        if (node) node.replaceWith(made); else this.blocks.append(made);
+        if (node) node.replaceWith(made); else box.append(made);
         node = made;
       }
       if (item.kind === 'text') {
         set(node, 'className', item.cls);
         set(node, 'textContent', item.text);
+        node.toggleAttribute('data-walked-here', / walked /.test(item.text));
         return;
       }
       if (item.kind === 'link') {
         node.dataset.link = `${item.k}-${item.k + 1}`;
-        const lit = walked.has(item.k);
-        node.toggleAttribute('data-walked', lit);
-        set(node, 'className', lit ? 'link walked' : 'link');
-        set(node, 'title', `the links between block ${item.k} and block ${item.k + 1}${lit ? ', walked this step' : ''}`);
+        const lit = walked.get(item.k);
+        node.toggleAttribute('data-walked', lit !== undefined);
+        node.classList.toggle('walked', lit !== undefined);
+        node.classList.toggle('onward', lit === 1);
+        node.classList.toggle('backward', lit === -1);
+        set(node.firstChild.lastChild, 'textContent', `block ${item.k} \u21c4 block ${item.k + 1}${lit === 1 ? ': walked to the next' : lit === -1 ? ': walked to the previous' : ''}`);
         return;
       }
       if (item.kind === 'ghost') {
@@ -231,14 +341,17 @@ export class StorePanel {
       set(node, 'className', isNew ? 'block new' : 'block');
       node.dataset.block = String(k);
       node.dataset.id = String(block.id);
+      node.toggleAttribute('data-in-scratch', where === 'scratch');
       const [label, slotNumbers, slots, markers] = node.children;
       // The block and slot the arithmetic names are marked as it marks them.
       const aimed = reach !== null && reach.block === k ? reach.slot : -1;
       set(label, 'className', aimed >= 0 ? 'label aimed' : 'label');
       for (let slot = 0; slot < size; slot++) set(slotNumbers.children[slot], 'className', slot === aimed ? 'aimed' : '');
       let end = '';
-      if (this.kind === 'queue') end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
-      set(label, 'textContent', `block ${k}${isNew ? ' (new)' : ''}${end}`);
+      if (this.kind === 'queue' && !where) end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
+      // In the queue a block keeps its identity as it goes round.
+      const id = this.kind === 'queue' ? ` \u00b7 id ${block.id}` : '';
+      set(label, 'textContent', `block ${k}${id}${isNew ? ' (new)' : ''}${end}`);
       const how = touched.get(k);
       for (let slot = 0; slot < size; slot++) {
         const value = block.slots[slot];
@@ -256,20 +369,22 @@ export class StorePanel {
         set(markers.children[slot], 'textContent', marks.join(' '));
       }
     });
-    while (this.blocks.children.length > items.length) this.blocks.lastChild.remove();
+    while (box.children.length > items.length) box.lastChild.remove();
   }
 
   // What a step did beyond its slots, in words and small pictures: the
   // links the list walked, the queue's rotation, the values popped, the
   // renumbering, the ring's pointer array.
-  drawMarks(state, record) {
+  drawMarks(state, record, whole) {
     const { walks } = this.chosen;
     const events = record?.events ?? [];
+    const mid = this.moveShown < this.moveCount;
     if (this.kind === 'list') {
       this.walk.hidden = false;
       set(this.walkCount, 'textContent', String(walks));
+      set(this.walkOf, 'textContent', mid ? ` so far, of ${count(whole?.cost?.blocks_walked ?? 0)}` : '');
     }
-    const copies = this.kind === 'queue' ? this.drawRotation(state, events) : 0;
+    const copies = this.kind === 'queue' ? this.drawRotation(state, whole?.events ?? []) : 0;
     // The values popped, each in its own element.
     const popped = events.filter(([kind]) => kind === 'removed');
     this.removed.hidden = popped.length === 0;
@@ -350,7 +465,7 @@ export class StorePanel {
     const copies = out.length + back.length + tallied.out + tallied.back;
     this.rotation.hidden = false;
     const key = `${out.join(',')}|${back.join(',')}|${tallied.out}|${tallied.back}`;
-    if (key === this.rotationKey) return copies;
+    if (key === this.rotationKey) { if (copies > 0) this.drawSoFar(copies); return copies; }
     this.rotationKey = key;
     const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
     const chips = (ids, more) => {
@@ -369,11 +484,19 @@ export class StorePanel {
       this.rotation.replaceChildren('no rotation this step: ', copiesNode, ' block copies');
       return 0;
     }
+    this.soFar = el('span', { class: 'so-far', 'data-copies-so-far': '' });
     this.rotation.replaceChildren(
       el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out, tallied.out),
       el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back, tallied.back),
-      el('span', {}, 'block copies: '), copiesNode);
+      el('span', {}, 'block copies: '), copiesNode, this.soFar);
+    this.drawSoFar(copies);
     return copies;
+  }
+
+  // The copies made by the moves shown, of the step's.
+  drawSoFar(copies) {
+    const made = this.moveShown < this.moveCount ? this.view.copies : copies;
+    set(this.soFar, 'textContent', ` (copies so far: ${count(made)} of ${count(copies)})`);
   }
 
   // The ring's pointer array: its slots in order, start and end marked,
@@ -436,9 +559,18 @@ export class StorePanel {
 
   element(kind) {
     if (kind === 'block') return this.blockElement();
-    const node = kind === 'link' ? el('span', { class: 'link', 'aria-hidden': 'true' }, '\u21c4')
+    const node = kind === 'link' ? this.linkElement()
       : kind === 'ghost' ? this.blockElement('ghost') : el('span');
     node.dataset.kind = kind;
+    return node;
+  }
+
+  // The list's two links between neighbours, drawn as arrows: down to the
+  // next block, up to the previous one.
+  linkElement() {
+    const node = el('span', { class: 'link', 'aria-hidden': 'true' });
+    node.innerHTML = '<svg viewBox="0 0 64 22" width="64" height="22"><path class="next" d="M20 1V20M15 14l5 6 5-6"/>' +
+      '<path class="prev" d="M44 21V2M39 8l5-6 5 6"/><title></title></svg>';
     return node;
   }
 
