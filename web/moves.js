@@ -42,10 +42,28 @@ export function after(record, m, ids = []) {
   let sFront = 0;
   const toScratch = () => { if (qFront < queue.length) scratch.push(queue[qFront++]); };
   const toQueue = () => { if (sFront < scratch.length) queue.push(scratch[sFront++]); };
-  // A tally comes at the step's end, though its moves out came before any
-  // block the rotation adds or discards: they are made there.
-  let early = events.reduce((sum, [kind, way, n]) => sum + (kind === 'tally' && way === 'out' ? n : 0), 0);
-  const outFirst = () => { for (; early > 0; early--) toScratch(); };
+  // A tally comes at the step's end, its moves counted, not listed: they
+  // are made where they belong. Moves out that came before a block added
+  // or discarded are made there; the rest go on as the listed moves went
+  // (out until the queue is empty, then back until the scratch queue is),
+  // made all at the first tally.
+  const pending = { out: 0, back: 0 };
+  for (const [kind, way, n] of events) if (kind === 'tally' && way in pending) pending[way] += n;
+  let way = 'out';
+  const outFirst = () => { for (; pending.out > 0 && qFront < queue.length; pending.out--) toScratch(); };
+  const rest = () => {
+    while (pending.out + pending.back > 0) {
+      const from = way === 'out' ? queue.length - qFront : scratch.length - sFront;
+      if (pending[way] > 0 && from > 0) {
+        if (way === 'out') toScratch(); else toQueue();
+        pending[way] -= 1;
+      } else {
+        const other = way === 'out' ? 'back' : 'out';
+        if (pending[other] === 0 || (other === 'out' ? queue.length - qFront : scratch.length - sFront) === 0) break;
+        way = other;
+      }
+    }
+  };
   for (const event of done) {
     const [kind, a, b] = event;
     if (kind === 'link') { state.walked.push([a, b]); state.walks += 1; }
@@ -54,11 +72,11 @@ export function after(record, m, ids = []) {
       if (a === 'link') state.walks += b;
       else if (queue) {
         state.copies += b;
-        if (a === 'out') outFirst(); else for (let i = 0; i < b; i++) toQueue();
+        rest();
       }
     } else if (queue) {
-      if (kind === 'out') { toScratch(); state.copies += 1; }
-      else if (kind === 'back') { toQueue(); state.copies += 1; }
+      if (kind === 'out') { toScratch(); state.copies += 1; way = kind; }
+      else if (kind === 'back') { toQueue(); state.copies += 1; way = kind; }
       else if (kind === 'added') {
         outFirst();
         if (b === 'first') { queue = [a, ...queue.slice(qFront)]; qFront = 0; } else queue.push(a);
