@@ -52,6 +52,22 @@ describe("a step's moves, one by one", () => {
     assertStayedHome(seen);
   });
 
+  test('a walk through blocks left out counts its links there, one a move', async () => {
+    const script = 'push_back 0..199\nget 155\n';
+    const record = nativeSteps(script)[200].stores.list;
+    const links = movesOf(record).filter(([kind]) => kind === 'link').length;
+    const { page, seen } = await open(browser, `#${new URLSearchParams({ script, step: '201', move: '0' })}`);
+    for (let m = 0; m <= links; m++) {
+      if (m > 0) await page.keyboard.press('.');
+      const lit = await walked(page);
+      const inGaps = (await page.locator('[data-store="list"] .gap').allTextContents())
+        .reduce((sum, words) => sum + Number(words.match(/(\d+) links? walked/)?.[1] ?? 0), 0);
+      assert.equal(lit + inGaps, m, `move ${m}: ${lit} links lit and ${inGaps} walked among the blocks left out`);
+    }
+    assert.ok(links > 12, 'the walk passes blocks left out');
+    assertStayedHome(seen);
+  });
+
   test('#step=N&move=M restores the moment, and a step taken mid-move lands on the state the engine reports', async () => {
     const whole = await open(browser, '#step=51');
     const after = await drawn(whole.page);
