@@ -100,6 +100,8 @@ const char* event_name(EventKind kind) {
       return "\"renumbered\"";
     case EventKind::kPointersGrown:
       return "\"grown\"";
+    case EventKind::kPointerCopied:
+      return "\"copied\"";
     case EventKind::kSlotRead:
       return "\"read\"";
     case EventKind::kSlotWritten:
@@ -125,6 +127,9 @@ void write_event(Json& j, const Event& e) {
     case EventKind::kBlockAdded:
     case EventKind::kBlockDiscarded:
       j.raw(",").number(e.block).raw(",").raw(end_name(e.end));
+      if (e.pointer_slot) {
+        j.raw(",").number(*e.pointer_slot);
+      }
       break;
     case EventKind::kAllDiscarded:
       j.raw(",").number(e.count);
@@ -139,6 +144,14 @@ void write_event(Json& j, const Event& e) {
           .number(e.to_capacity)
           .raw(",")
           .number(e.count);
+      break;
+    case EventKind::kPointerCopied:
+      j.raw(",")
+          .number(e.block)
+          .raw(",")
+          .number(e.from_slot)
+          .raw(",")
+          .number(e.to_slot);
       break;
     case EventKind::kSlotRead:
     case EventKind::kSlotWritten:
@@ -206,7 +219,11 @@ void write_checkpoint(Json& j, const StoreState& state) {
       j.raw(value_sep).number(v);
       value_sep = ",";
     }
-    j.raw("]]");
+    j.raw("]");
+    if (b.pointer_slot) {
+      j.raw(",").number(*b.pointer_slot);
+    }
+    j.raw("]");
     sep = ",";
   });
   j.raw("]}");
@@ -263,7 +280,7 @@ TraceWriter::TraceWriter(StoreSelection stores) : stores_(std::move(stores)) {}
 
 std::string TraceWriter::facts() const {
   Json j;
-  j.raw("{").key("version").number(4);
+  j.raw("{").key("version").number(5);
   j.key("block_size").number(std::uint64_t{block_deque::BLOCK_SIZE});
   j.key("counters").raw("[");
   const char* sep = "";

@@ -35,6 +35,7 @@ enum class EventKind : std::uint8_t {
   kAllDiscarded,    // count: every block freed at once (a reset)
   kRenumbered,      // shift: every other block's number moved by shift
   kPointersGrown,   // from, to: capacities; count: pointers copied
+  kPointerCopied,   // block, from_slot -> to_slot: one pointer of a growth
   kSlotRead,        // block, slot, value
   kSlotWritten,     // block, slot, value
   kValueRemoved,    // block, slot, value: the value a pop took out
@@ -57,11 +58,18 @@ struct Event {
   std::uint32_t to_capacity = 0;
   std::uint64_t count = 0;
   EventKind tallied = EventKind::kMovedOut;
+  // For a store of block pointers (the ring): the slot an added block's
+  // pointer went to, and a growth's copy of one pointer.
+  std::optional<std::uint32_t> pointer_slot;
+  std::uint32_t from_slot = 0;
+  std::uint32_t to_slot = 0;
 };
 
 // A step's events keep links and moves in full up to this many each; the
 // rest of a long walk or rotation is one kTally event at the end of the
-// step. Nothing a tally leaves out changes a block or its number.
+// step. Nothing a tally leaves out changes a block or its number. A
+// growth's copied pointers are all kept: they change where each block's
+// pointer is, and growths copy fewer than two pointers a block added.
 constexpr std::uint64_t kEventsInFull = 64;
 
 // What the store did, counted from its events: links followed to reach a
@@ -111,10 +119,12 @@ struct BlockSnapshot {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
   std::vector<int> values;
+  // Where a store of block pointers (the ring) holds it; else nothing.
+  std::optional<std::uint32_t> pointer_slot;
 
   friend bool operator==(const BlockSnapshot& a, const BlockSnapshot& b) {
     return a.id == b.id && a.first == b.first && a.last == b.last &&
-           a.values == b.values;
+           a.values == b.values && a.pointer_slot == b.pointer_slot;
   }
 };
 

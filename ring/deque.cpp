@@ -82,9 +82,16 @@ void RingBlockStore::grow() {
   slots_ = std::move(grown);
   capacity_ = to;
   // The blocks stayed where they were, so first_ and last_ still name them.
+  const std::uint32_t old_start = start_;
   start_ = 0;
   if (told_.listening()) {
-    told_.listener().pointers_grown(from, to, count_);
+    block_deque::BlockListener& listener = told_.listener();
+    listener.pointers_grown(from, to, count_);
+    // Block k's pointer came from slot (old start + k) mod from, as the
+    // copies above took them, and went to slot k.
+    for (std::uint32_t k = 0; k < count_; ++k) {
+      listener.pointer_copied(k, (old_start + k) & (from - 1), k);
+    }
   }
 }
 

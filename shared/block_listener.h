@@ -44,6 +44,15 @@ class BlockListener {
   virtual void pointers_grown(std::uint32_t from_capacity,
                               std::uint32_t to_capacity,
                               std::uint32_t copied) = 0;
+  // Told after pointers_grown, once for each pointer it copied, in the order
+  // of the blocks: block k's pointer went from `from_slot` of the old array
+  // to `to_slot` of the new one. Only a store of block pointers tells it.
+  virtual void pointer_copied(std::uint32_t k, std::uint32_t from_slot,
+                              std::uint32_t to_slot) {
+    (void)k;
+    (void)from_slot;
+    (void)to_slot;
+  }
 };
 
 // What a store holds to tell a listener: the pointer, null by default, and

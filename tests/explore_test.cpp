@@ -567,6 +567,9 @@ std::string events_of(const StoreStep& s) {
         text << (e.kind == EventKind::kBlockAdded ? "added " : "discarded ")
              << e.block
              << (e.end == block_deque::End::kFirst ? " first" : " last");
+        if (e.pointer_slot) {
+          text << " @" << *e.pointer_slot;
+        }
         break;
       case EventKind::kAllDiscarded:
         text << "all discarded " << e.count;
@@ -576,6 +579,9 @@ std::string events_of(const StoreStep& s) {
         break;
       case EventKind::kPointersGrown:
         text << "grown " << e.from_capacity << ">" << e.to_capacity;
+        break;
+      case EventKind::kPointerCopied:
+        text << "copied " << e.block << " " << e.from_slot << ">" << e.to_slot;
         break;
       case EventKind::kSlotRead:
       case EventKind::kSlotWritten:
@@ -665,12 +671,21 @@ INSTANTIATE_TEST_SUITE_P(
         Told{"list", "push_front 0..9", "pop_back", "removed 0:9=0; "},
         Told{"list", "push_back 0..10", "reset", "all discarded 2; "},
         // The ring reaches any block by one index; its pointer array
-        // doubles when full, moving no block.
+        // doubles when full, copying each pointer in block order and moving
+        // no block. An added block says where its pointer went.
         Told{"ring", "push_back 0..29", "get 15", "read 1:5=15; "},
         Told{"ring", "push_back 0..19", "push_back 20",
-             "grown 2>4; added 2 last; written 2:0=20; "},
+             "grown 2>4; copied 0 0>0; copied 1 1>1; added 2 last @2; "
+             "written 2:0=20; "},
         Told{"ring", "push_back 0..9", "push_front -1",
-             "grown 1>2; added 1 first; renumbered 1; written 1:9=-1; "},
+             "grown 1>2; copied 0 0>0; added 1 first @1; renumbered 1; "
+             "written 1:9=-1; "},
+        // A wrapped array (block 0 at slot 1) is unwrapped by its growth.
+        Told{"ring", "push_back 0..9\npush_front -1", "push_back 10",
+             "grown 2>4; copied 1 1>0; copied 0 0>1; added 2 last @2; "
+             "written 2:0=10; "},
+        Told{"ring", "push_back 0..29", "push_back 30",
+             "added 3 last @3; written 3:0=30; "},
         // Discarding the last block rotates the others out and back.
         Told{"queue", "push_back 0..10", "pop_back",
              "removed 1:0=10; out 0; discarded 1 last; back 0; "}));
@@ -1292,9 +1307,9 @@ TEST(ExploreProgramTest, ColourOnlyWhenAskedOrOnATerminal) {
   EXPECT_FALSE(has_escape({}));  // not a terminal
 }
 
-// The documented format, version 4: docs/trace-format.md's example is the
+// The documented format, its version: docs/trace-format.md's example is the
 // trace the program writes for the example's script, byte for byte.
-TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersionFour) {
+TEST(ExploreProgramTest, JsonTraceIsTheDocumentedVersion) {
   const std::string readme = read_file(std::string(DEQUE_TEST_DATA_DIR) +
                                        "/../../docs/trace-format.md");
   const std::string marker = "$ printf '";

@@ -32,11 +32,21 @@ class RebuiltStore {
       switch (e.kind) {
         case EventKind::kBlockAdded:
           if (e.end == block_deque::End::kFirst) {
-            blocks_.push_front({e.block, {}});
+            blocks_.push_front({e.block, {}, e.pointer_slot});
           } else {
-            blocks_.push_back({e.block, {}});
+            blocks_.push_back({e.block, {}, e.pointer_slot});
           }
           break;
+        case EventKind::kPointerCopied: {
+          // A growth copies every pointer from where the trace last put it.
+          Block* b = find(e.block);
+          if (b == nullptr || b->pointer_slot != e.from_slot) {
+            return "block " + std::to_string(e.block) +
+                   "'s pointer copied from a slot it was not in";
+          }
+          b->pointer_slot = e.to_slot;
+          break;
+        }
         case EventKind::kBlockDiscarded: {
           const bool first = e.end == block_deque::End::kFirst;
           if (blocks_.empty() ||
@@ -76,6 +86,7 @@ class RebuiltStore {
     for (const Block& b : blocks_) {
       explore::BlockSnapshot s;
       s.id = b.id;
+      s.pointer_slot = b.pointer_slot;
       bool seen = false;
       for (std::uint32_t slot = 0; slot < block_deque::BLOCK_SIZE; ++slot) {
         if (b.slots[slot]) {
@@ -99,6 +110,7 @@ class RebuiltStore {
   struct Block {
     explore::BlockId id;
     std::array<std::optional<int>, block_deque::BLOCK_SIZE> slots;
+    std::optional<std::uint32_t> pointer_slot;  // a store of pointers only
   };
   Block* find(explore::BlockId id) {
     const auto found = std::find_if(blocks_.begin(), blocks_.end(),

@@ -500,58 +500,69 @@ export class StorePanel {
   }
 
   // The ring's pointer array: its slots in order, start and end marked,
-  // used and free slots told apart, each used slot naming its block. Block
-  // k's pointer is at slot (start + k) mod capacity: the ring's documented
-  // addressing, computed here from the trace's layout {capacity, start}.
+  // used and free slots told apart, each used slot naming its block. Each
+  // block's pointer slot is the trace's (state.blocks[k].pointer): the page
+  // only lays the slots out.
   drawRing(state, events) {
     this.ring.hidden = false;
     const { capacity = 0, start = 0 } = state.layout;
-    const blocks = state.blocks.length;
+    const blocks = state.blocks;
     const grown = events.find(([kind]) => kind === 'grown');
     const reached = this.chosen.reach ? this.chosen.reach.block : -1;  // the block the step reached
-    const key = `${capacity},${start},${blocks},${grown ? grown.join() : ''},${reached}`;
+    const key = `${capacity},${start},${blocks.length},${grown ? grown.join() : ''},${reached}`;
     if (key === this.ringKey) return;
     this.ringKey = key;
-    const end = blocks > 0 ? (start + blocks - 1) % capacity : -1;
-    const blockAt = (slot) => { const k = (slot - start + capacity) % capacity; return k < blocks ? k : -1; };
+    const blockAt = new Int32Array(capacity).fill(-1);  // pointer slot -> block number
+    blocks.forEach((block, k) => { blockAt[block.pointer] = k; });
+    const end = blocks.length > 0 ? blocks[blocks.length - 1].pointer : -1;
     const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
-    // Up to 64 pointer slots drawn; a larger array, around its start, its
-    // end and the pointer the step used.
+    // Up to 64 pointer slots drawn; a larger array, its first and last
+    // slots and those around its start, its end and the pointer the step
+    // used.
     const drawn = [];
     if (capacity <= 64) for (let i = 0; i < capacity; i++) drawn.push(i);
     else {
-      const near = new Set();
-      const used = reached >= 0 ? (start + reached) % capacity : -1;
-      for (let d = -3; d <= 4; d++) {
-        near.add((start + d + capacity) % capacity);
-        if (end >= 0) near.add((end + d + capacity) % capacity);
-        if (used >= 0) near.add((used + d + capacity) % capacity);
+      const near = new Set([0, capacity - 1]);
+      const used = reached >= 0 ? blocks[reached].pointer : -1;
+      for (const slot of [start, end, used]) {
+        if (slot < 0) continue;
+        for (let i = Math.max(0, slot - 3); i <= Math.min(capacity - 1, slot + 4); i++) near.add(i);
       }
-      near.add(0).add(capacity - 1);
-      drawn.push(...[...near].sort((a, b) => a - b));
+      drawn.push(...[...near].sort((x, y) => x - y));
     }
     let previous = -1;
     for (const slot of drawn) {
       if (slot > previous + 1) row.append(el('span', { class: 'ptr-gap' }, `\u2026 ${count(slot - previous - 1)} \u2026`));
       previous = slot;
-      const k = blockAt(slot);
+      const k = blockAt[slot];
       const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
       cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
       if (k >= 0 && k === reached) cell.dataset.reachedPointer = '';
       const ends = [];
-      if (slot === start) { cell.dataset.start = ''; ends.push('start'); }
+      if (slot === start && blocks.length > 0) { cell.dataset.start = ''; ends.push('start'); }
       if (slot === end) { cell.dataset.end = ''; ends.push('end'); }
       if (ends.length) cell.append(el('span', { class: 'ptr-end' }, ends.join('/')));
       cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
       row.append(cell);
     }
-    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
+    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
     if (grown) {
       const [, from, to, copied] = grown;
+      // The old array as the growth's copies read it: each of its slots
+      // with the block whose pointer it held, copied in block order.
       const old = el('div', { class: 'ptrs old' });
-      for (let i = 0; i < Math.min(from, 64); i++) old.append(el('span', { class: 'ptr used' }, String(i)));
+      const heldBy = new Map(events.filter(([kind]) => kind === 'copied').map(([, id, fromSlot]) => [fromSlot, id]));
+      for (let i = 0; i < Math.min(from, 64); i++) {
+        const id = heldBy.get(i);
+        const block = id === undefined ? undefined : state.lookup(id);
+        const k = block === undefined ? -1 : state.index(block);
+        const cell = el('span', { class: 'ptr used', 'data-old-slot': String(i) });
+        if (id !== undefined) cell.dataset.pointsTo = String(id);
+        cell.append(el('span', { class: 'ptr-index' }, String(i)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
+        old.append(cell);
+      }
       parts.push(el('p', { class: 'grown', 'data-grown': '' },
-        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied; no block moved`));
+        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied in block order; no block moved`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
     this.ring.replaceChildren(...parts);

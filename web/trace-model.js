@@ -1,5 +1,5 @@
 // The trace model: the steps of one run as the engine wrote them (trace
-// version 4), and each store's state at any step, rebuilt from a starting
+// version 5), and each store's state at any step, rebuilt from a starting
 // point and the events after it. It knows the format, not the deque: the
 // block size, the counters, the costs and the stores come from the header.
 //
@@ -38,9 +38,11 @@ class StoreState {
   }
 
   // A block: its identity, its place (see index), its slots (null = free),
-  // how many are used, and the stamp of the state that may change it.
-  makeBlock(id, place, slots = new Array(this.facts.block_size).fill(null), used = 0) {
-    return { id, place, slots, used, stamp: this.stamp };
+  // how many are used, where a store of block pointers (the ring) holds
+  // its pointer (null in the others), and the stamp of the state that may
+  // change it.
+  makeBlock(id, place, slots = new Array(this.facts.block_size).fill(null), used = 0, pointer = null) {
+    return { id, place, slots, used, pointer, stamp: this.stamp };
   }
 
   // Its number. Blocks come and go only at the ends, so a block added
@@ -66,7 +68,7 @@ class StoreState {
     const block = this.lookup(id);
     if (block === undefined) throw new Error(`step ${this.at}: no block has id ${id}`);
     if (block.stamp === this.stamp) return block;
-    const copy = this.makeBlock(id, block.place, block.slots.slice(), block.used);
+    const copy = this.makeBlock(id, block.place, block.slots.slice(), block.used, block.pointer);
     this.blocks[this.index(block)] = copy;
     if (this.byId !== null) this.byId.set(id, copy);
     return copy;
@@ -95,17 +97,17 @@ class StoreState {
     this.blocks = [];
     this.byId = null;
     this.used = 0;
-    checkpoint.blocks.forEach(([id, first, values], k) => {
+    checkpoint.blocks.forEach(([id, first, values, pointer = null], k) => {
       const slots = new Array(this.facts.block_size).fill(null);
       values.forEach((value, i) => { slots[first + i] = value; });
-      this.blocks.push(this.makeBlock(id, k, slots, values.length));
+      this.blocks.push(this.makeBlock(id, k, slots, values.length, pointer));
       this.used += values.length;
     });
   }
 
   // Step at + 1, whose record for this store is `record`. Only the events
-  // that change a block row act here; the others (links followed, blocks
-  // moved by a rotation, renumbering, the ring growing, reads, tallies) are
+  // that change a block row or move a pointer act here; the others (links
+  // followed, blocks moved by a rotation, renumbering, reads, tallies) are
   // for those who draw the step.
   apply(record) {
     this.at += 1;
@@ -129,14 +131,14 @@ class StoreState {
     for (const event of events) {
       switch (event[0]) {
         case 'added': {
-          const [, id, end] = event;
+          const [, id, end, pointer = null] = event;
           const n = this.blocks.length;
           if (end === 'first') {
-            const block = this.makeBlock(id, n ? this.blocks[0].place - 1 : 0);
+            const block = this.makeBlock(id, n ? this.blocks[0].place - 1 : 0, undefined, 0, pointer);
             this.blocks.unshift(block);
             this.byId?.set(id, block);
           } else {
-            const block = this.makeBlock(id, n ? this.blocks[n - 1].place + 1 : 0);
+            const block = this.makeBlock(id, n ? this.blocks[n - 1].place + 1 : 0, undefined, 0, pointer);
             this.blocks.push(block);
             this.byId?.set(id, block);
           }
@@ -148,6 +150,9 @@ class StoreState {
           this.used -= block.used;
           break;
         }
+        case 'copied':  // a growth moved this block's pointer
+          this.own(event[1]).pointer = event[3];
+          break;
         case 'all_discarded':
           this.blocks = [];
           this.byId = null;
@@ -233,7 +238,7 @@ class StoreTrace {
 
 export class TraceModel {
   constructor(facts) {
-    if (facts.version !== 4) throw new Error(`the engine wrote trace version ${facts.version}; this page reads version 4`);
+    if (facts.version !== 5) throw new Error(`the engine wrote trace version ${facts.version}; this page reads version 5`);
     this.facts = facts;
     this.names = facts.stores.map((store) => store.name);
     this.steps = [];            // the steps that ran an operation; step n is steps[n - 1]

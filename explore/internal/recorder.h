@@ -70,6 +70,10 @@ class Recorder : public block_deque::BlockListener {
   BlockId id(std::uint32_t k) const { return order_.at(k); }
   std::size_t blocks() const { return order_.size(); }
   std::optional<std::uint32_t> number_of(BlockId id) const {
+    // An end block is the one most often asked for: the block just added.
+    if (!order_.empty() && order_.back() == id) {
+      return static_cast<std::uint32_t>(order_.size() - 1);
+    }
     const auto found = std::find(order_.begin(), order_.end(), id);
     if (found == order_.end()) {
       return std::nullopt;
@@ -149,6 +153,16 @@ class Recorder : public block_deque::BlockListener {
     e.from_capacity = from_capacity;
     e.to_capacity = to_capacity;
     e.count = copied;
+    events_.push_back(e);
+  }
+  void pointer_copied(std::uint32_t k, std::uint32_t from_slot,
+                      std::uint32_t to_slot) override {
+    Event e;
+    e.kind = EventKind::kPointerCopied;
+    e.block = order_.at(k);
+    e.number = k;
+    e.from_slot = from_slot;
+    e.to_slot = to_slot;
     events_.push_back(e);
   }
 

@@ -85,6 +85,16 @@ class StoreSession final : public StoreSessionBase {
           step.at->block, step.at->slot, step.at->value);
     }
     step.events = recorder_.finish();
+    // Where each added block's pointer went, read once the step is done:
+    // a step adds at most one block at each end, and moves no pointer after.
+    for (Event& e : step.events) {
+      if (e.kind == EventKind::kBlockAdded) {
+        if (const std::optional<std::uint32_t> k =
+                recorder_.number_of(e.block)) {
+          e.pointer_slot = Policy::pointer_slot(q_, *k);
+        }
+      }
+    }
     step.counters = q_.counters();
     step.layout = Policy::layout(q_);
     step.cost = cost_of(step.events);
@@ -189,6 +199,7 @@ class StoreSession final : public StoreSessionBase {
     const auto first = block.data.begin();
     b.values.assign(first + static_cast<std::ptrdiff_t>(slots.first),
                     first + static_cast<std::ptrdiff_t>(slots.last) + 1);
+    b.pointer_slot = Policy::pointer_slot(q_, k);
     return b;
   }
 

@@ -166,6 +166,12 @@ describe('the mechanics drawn from the records', () => {
       const ends = await page.locator(`${ring} [data-ptr-slot][data-end]`).evaluateAll((cells) => cells.map((c) => c.dataset.ptrSlot));
       assert.deepEqual(ends, [String((layout.start + blocks - 1) % layout.capacity)], `step ${n}`);
       assert.equal(await page.locator(`${ring} [data-ptr-slot].used`).count(), blocks, `step ${n}`);
+      // Each used slot names the block the ring's addressing puts there.
+      const targets = await page.locator(`${ring} [data-ptr-slot].used`).evaluateAll((cells) =>
+        cells.map((c) => [Number(c.dataset.ptrSlot), c.querySelector('.ptr-target').textContent]));
+      for (const [slot, target] of targets) {
+        assert.equal(target, `\u2192${(slot - layout.start + layout.capacity) % layout.capacity}`, `step ${n}, slot ${slot}`);
+      }
       if (growth) {
         grown += 1;
         const [, from, to, copied] = growth;

@@ -50,7 +50,8 @@ function asCheckpoint(state) {
     ...(Object.keys(state.layout).length ? { layout: state.layout } : {}),
     blocks: state.blocks.map((block) => {
       const used = block.slots.flatMap((value, slot) => (value === null ? [] : [slot]));
-      return [block.id, used.length ? used[0] : 0, used.map((slot) => block.slots[slot])];
+      const written = [block.id, used.length ? used[0] : 0, used.map((slot) => block.slots[slot])];
+      return block.pointer === null ? written : [...written, block.pointer];
     }),
   }));
 }
