@@ -108,6 +108,7 @@ export class StorePanel {
     }
     this.view = view;
     const state = model.stateAt(n, this.name);
+    this.layoutAfter = state.layout;
     shown ??= state;
     const partial = record && { ...record, events: view.events };
     this.drawCounters(state, record);
@@ -404,7 +405,7 @@ export class StorePanel {
     set(this.renumbered, 'textContent', shift
       ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (${shift[1] > 0 ? `the old block 0 is now block ${shift[1]}` : `the old block ${-shift[1]} is now block 0`})`
       : '');
-    if (this.kind === 'ring') this.drawRing(state, events);
+    if (this.kind === 'ring') this.drawRing(state, events, whole?.events ?? []);
     this.drawArithmetic(state, copies);
   }
 
@@ -503,18 +504,27 @@ export class StorePanel {
   // used and free slots told apart, each used slot naming its block. Each
   // block's pointer slot is the trace's (state.blocks[k].pointer): the page
   // only lays the slots out.
-  drawRing(state, events) {
+  // Mid-growth (the moves shown reach its `grown` but not all its copies),
+  // the new array holds the pointers copied so far and the blocks added
+  // since, and the old array every pointer, those copied marked.
+  drawRing(state, events, whole) {
     this.ring.hidden = false;
-    const { capacity = 0, start = 0 } = state.layout;
-    const blocks = state.blocks;
     const grown = events.find(([kind]) => kind === 'grown');
+    const copies = whole.filter(([kind]) => kind === 'copied');
+    const made = grown ? this.view.copied.length : 0;
+    const growing = grown && made < copies.length;
+    // Past the growth the array is the new one, of the layout the step left.
+    const { capacity = 0, start = 0 } = grown ? this.layoutAfter : state.layout;
+    const blocks = state.blocks;
     const reached = this.chosen.reach ? this.chosen.reach.block : -1;  // the block the step reached
-    const key = `${capacity},${start},${blocks.length},${grown ? grown.join() : ''},${reached}`;
+    const key = `${capacity},${start},${blocks.length},${grown ? grown.join() : ''},${reached},${made}`;
     if (key === this.ringKey) return;
     this.ringKey = key;
+    const waiting = new Set(copies.slice(made).map(([, id]) => id));  // pointers not copied yet
     const blockAt = new Int32Array(capacity).fill(-1);  // pointer slot -> block number
-    blocks.forEach((block, k) => { blockAt[block.pointer] = k; });
-    const end = blocks.length > 0 ? blocks[blocks.length - 1].pointer : -1;
+    blocks.forEach((block, k) => { if (!waiting.has(block.id) && block.pointer !== null && block.pointer < capacity) blockAt[block.pointer] = k; });
+    const endBlock = blocks.length > 0 && !waiting.has(blocks[blocks.length - 1].id) ? blocks[blocks.length - 1] : null;
+    const end = endBlock ? endBlock.pointer : -1;
     const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
     // Up to 64 pointer slots drawn; a larger array, its first and last
     // slots and those around its start, its end and the pointer the step
@@ -551,18 +561,19 @@ export class StorePanel {
       // The old array as the growth's copies read it: each of its slots
       // with the block whose pointer it held, copied in block order.
       const old = el('div', { class: 'ptrs old' });
-      const heldBy = new Map(events.filter(([kind]) => kind === 'copied').map(([, id, fromSlot]) => [fromSlot, id]));
+      const heldBy = new Map(copies.map(([, id, fromSlot], i) => [fromSlot, [id, i < made]]));
       for (let i = 0; i < Math.min(from, 64); i++) {
-        const id = heldBy.get(i);
+        const [id, done] = heldBy.get(i) ?? [];
         const block = id === undefined ? undefined : state.lookup(id);
         const k = block === undefined ? -1 : state.index(block);
-        const cell = el('span', { class: 'ptr used', 'data-old-slot': String(i) });
+        const cell = el('span', { class: `ptr used${done ? ' copied' : ''}`, 'data-old-slot': String(i) });
         if (id !== undefined) cell.dataset.pointsTo = String(id);
         cell.append(el('span', { class: 'ptr-index' }, String(i)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
+        cell.title = `old pointer slot ${i}: block ${k}${done ? ', copied' : growing ? ', not copied yet' : ''}`;
         old.append(cell);
       }
       parts.push(el('p', { class: 'grown', 'data-grown': '' },
-        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied in block order; no block moved`));
+        `the array was full: ${count(from)} slots \u2192 ${count(to)} slots, ${count(copied)} pointer${copied === 1 ? '' : 's'} copied in block order; no block moved${growing ? ` (copied so far: ${count(made)} of ${count(copied)})` : ''}`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
     this.ring.replaceChildren(...parts);

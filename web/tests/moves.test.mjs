@@ -128,3 +128,30 @@ describe("a step's moves, one by one", () => {
     }
   });
 });
+
+describe("the ring's growth, a pointer a move", () => {
+  test('the old array holds each block it pointed to, and its pointers go over one by one, in order', async () => {
+    // push_front 0..40: its fifth block grows the ring's pointer array from
+    // 4 slots, start wrapped round, to 8.
+    const script = 'push_front 0..40\n';
+    const steps = nativeSteps(script);
+    const n = steps.length;
+    assert.ok(steps[n - 1].stores.ring.events.some(([kind]) => kind === 'grown'), 'the last step grows the array');
+    const moves = movesOf(steps[n - 1].stores.ring);
+    const grown = moves.findIndex(([kind]) => kind === 'grown') + 1;
+    const copies = moves.filter(([kind]) => kind === 'copied');
+    assert.ok(copies.length >= 2);
+    const { page, seen } = await open(browser, `#${new URLSearchParams({ script, step: String(n), move: String(grown) })}`);
+    const ring = '[data-store="ring"]';
+    for (let made = 0; made <= copies.length; made++) {
+      if (made > 0) await page.keyboard.press('.');
+      const old = await page.locator(`${ring} [data-old-slot]`).evaluateAll((cells) => cells.map((c) => [Number(c.dataset.oldSlot), Number(c.dataset.pointsTo)]));
+      assert.deepEqual(old, copies.map(([, id, from]) => [from, id]).sort((a, b) => a[0] - b[0]), `after ${made} copies`);
+      // The new array: the pointers copied so far, each at its new slot.
+      const used = await page.locator(`${ring} [data-ptr-slot].used`).evaluateAll((cells) => cells.map((c) => Number(c.dataset.ptrSlot)));
+      assert.deepEqual(used, copies.slice(0, made).map(([, , , to]) => to).sort((a, b) => a - b), `after ${made} copies`);
+      if (made > 0) assert.equal(await page.locator(`${ring} [data-move]`).getAttribute('data-ptr-slot'), String(copies[made - 1][3]));
+    }
+    assertStayedHome(seen);
+  });
+});
