@@ -268,6 +268,7 @@ class Explorer {
       this.chosenStore = name;
       for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
       for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
+      requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(); });
     };
     $('store-tabs').replaceChildren(...facts.stores.map(({ name }) => {
       const button = el('button', { type: 'button', 'data-tab': name, 'aria-pressed': 'false' }, `${name} store`);
@@ -398,7 +399,7 @@ class Explorer {
       this.framePending = true;
       requestAnimationFrame(() => {
         this.framePending = false;
-        for (const panel of this.panels) panel.scrollOutput();
+        for (const panel of this.panels) { panel.scrollOutput(); panel.drawArrows(); }
         this.listing.scroll();
         // The panels keep the tallest height a step of this run gave them,
         // so that what lies below them stays put while stepping.
@@ -456,6 +457,8 @@ class Explorer {
     $('forward').onclick = () => this.go(this.n + 1);
     $('last').onclick = () => this.go(this.length);
     $('play').onclick = () => this.nav.play();
+    // The ring's arrows follow the layout.
+    window.addEventListener('resize', () => requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(); }));
     $('move-back').onclick = () => this.moveBy(-1);
     $('move-next').onclick = () => this.moveBy(1);
     $('seek').oninput = () => this.go(Number($('seek').value));

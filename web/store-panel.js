@@ -6,6 +6,8 @@
 import { count, el, plural, set } from './dom.js';
 import { after, movesOf } from './moves.js';
 
+const SVG = 'http://www.w3.org/2000/svg';
+
 // Blocks drawn: every block of a deque of up to the header's
 // shown_whole_up_to blocks; of a longer one, the first and last
 // end_blocks_shown and any block the step reached, as the terminal draws.
@@ -49,6 +51,16 @@ export class StorePanel {
     // The queue is drawn as its container, its front and back named, and a
     // rotation's scratch queue as a second one under it.
     let container = this.blocks;
+    // The ring's pointer array beside its blocks, an arrow from each used
+    // slot to the block it points to (drawn once laid out: see drawArrows).
+    if (this.kind === 'ring') {
+      this.pointers = el('div', { class: 'ring-side' });
+      this.arrows = document.createElementNS(SVG, 'svg');
+      this.arrows.setAttribute('class', 'ptr-arrows');
+      this.arrows.setAttribute('aria-hidden', 'true');
+      container = el('div', { class: 'ring-box' });
+      container.append(this.blocks, this.pointers, this.arrows);
+    }
     if (this.kind === 'queue') {
       this.queueBox = el('div', { class: 'qbox', 'data-container': 'queue' });
       this.queueBox.append(el('p', { class: 'box-name' }), el('p', { class: 'box-end' }, '\u2191 front: blocks leave from here'),
@@ -546,16 +558,22 @@ export class StorePanel {
       previous = slot;
       const k = blockAt[slot];
       const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
+      if (k >= 0) cell.dataset.target = String(k);
       cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
       if (k >= 0 && k === reached) cell.dataset.reachedPointer = '';
       const ends = [];
-      if (slot === start && blocks.length > 0) { cell.dataset.start = ''; ends.push('start'); }
+      // Mid-growth the new array has no start until its pointers are in.
+      if (slot === start && blocks.length > 0 && !growing) { cell.dataset.start = ''; ends.push('start'); }
       if (slot === end) { cell.dataset.end = ''; ends.push('end'); }
       if (ends.length) cell.append(el('span', { class: 'ptr-end' }, ends.join('/')));
       cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
       row.append(cell);
     }
-    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
+    const line = growing ? `the new pointer array: ${count(capacity)} slots, ${count(made)} of ${count(copies.length)} pointers copied into it so far`
+      : `pointer array: ${count(capacity)} slots, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`;
+    this.pointers.replaceChildren(row);
+    this.arrowsKey = null;
+    const parts = [el('p', { class: 'ring-line' }, line)];
     if (grown) {
       const [, from, to, copied] = grown;
       // The old array as the growth's copies read it: each of its slots
@@ -647,6 +665,31 @@ export class StorePanel {
     const lastShown = to > from ? out.lastChild : null;
     this.current = lastShown && trace.printed[to - 1] === n ? lastShown : null;
     this.current?.classList.add('current');
+  }
+
+  // The ring's arrows, from each used pointer slot drawn to its block when
+  // that is drawn too, read from the laid-out page once a frame; none when
+  // the array is under the blocks (a narrow panel): each slot names its block.
+  drawArrows() {
+    if (!this.arrows) return;
+    const box = this.arrows.parentElement.getBoundingClientRect();
+    const paths = [];
+    if (box.width === 0) return;  // not shown (another store's tab)
+    const blocks = new Map([...this.blocks.querySelectorAll('[data-block]')].map((b) => [b.dataset.block, b.getBoundingClientRect()]));
+    for (const cell of this.pointers.querySelectorAll('.ptr.used')) {
+      const to = blocks.get(cell.dataset.target);
+      if (!to) continue;
+      const from = cell.getBoundingClientRect();
+      if (from.left < to.right) { paths.length = 0; break; }
+      const [x1, y1] = [from.left - box.left, from.top + from.height / 2 - box.top];
+      const [x2, y2] = [to.right - box.left + 3, to.top + to.height / 2 - box.top];
+      paths.push(`M${x1.toFixed(1)} ${y1.toFixed(1)}C${(x1 - 18).toFixed(1)} ${y1.toFixed(1)} ${(x2 + 18).toFixed(1)} ${y2.toFixed(1)} ${x2.toFixed(1)} ${y2.toFixed(1)}`);
+    }
+    const key = paths.join('');
+    if (key === this.arrowsKey) return;
+    this.arrowsKey = key;
+    this.arrows.innerHTML = '<defs><marker id="ptr-head" viewBox="0 0 8 8" refX="7" refY="4" markerWidth="7" markerHeight="7" orient="auto">' +
+      '<path d="M0 0L8 4L0 8z"/></marker></defs>' + paths.map((d) => `<path d="${d}" marker-end="url(#ptr-head)"/>`).join('');
   }
 
   // Keeps the latest output in view; called once a frame, as reading layout
