@@ -177,6 +177,12 @@ export class Navigation {
       if (other && !other.disabled) other.focus(); else this.focusSteps();
       return;
     }
+    // A move button with no move left that way hands focus to the other.
+    if ((focused?.id === 'move-back' || focused?.id === 'move-next') && focused.disabled) {
+      const other = document.getElementById(focused.id === 'move-back' ? 'move-next' : 'move-back');
+      if (!other.disabled) other.focus(); else this.focusSteps();
+      return;
+    }
     const at = STEPPING.indexOf(focused?.id);
     if (at < 0 || !focused.disabled) return;
     this.focusSteps(at);
