@@ -4,7 +4,7 @@
 // page at a read beyond the first block, and the list's walk and the
 // queue's rotation for that read, each store's panel on its own; then the
 // queue mid-rotation, its move 7 of that read (five blocks out, two back),
-// and the ring's pointer array growing, its old array copied into the new.
+// and the ring's pointer array growing, two of its four pointers copied.
 // Usage: node tools/page-screenshot.mjs [STEP]
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -30,7 +30,7 @@ try {
   await page.close();
   const moments = [
     ['queue-rotation-moves.png', `#step=${process.argv[2] || 50}&move=7`, '[data-store="queue"]'],
-    ['ring-growth.png', `#${new URLSearchParams({ script: 'push_front 0..40\n', step: '41', move: '1' })}`, '[data-store="ring"]'],
+    ['ring-growth.png', `#${new URLSearchParams({ script: 'push_front 0..40\n', step: '41', move: '3' })}`, '[data-store="ring"]'],
   ];
   for (const [name, hash, panel] of moments) {
     const opened = await open(browser, hash);
