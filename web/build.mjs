@@ -1,7 +1,10 @@
 // Builds the self-contained page from web/: web/index.html with each
-// "/*@embed NAME*/" marker replaced by the file NAME (the CSS, the worker's
-// script, and the engine from the engine folder, web/engine/ unless told),
-// and "/*@bundle explorer.js*/" by web/explorer.js and every module it
+// "/*@embed NAME*/" marker replaced by the part NAME (the CSS, the worker's
+// script), each "/*@pack NAME*/" by the part gzipped and in base64 (the
+// engine from the engine folder, web/engine/ unless told, and the
+// demonstration's trace, which that engine writes here, in node, so that
+// the page draws the demonstration without waiting for its worker), and
+// "/*@bundle explorer.js*/" by web/explorer.js and every module it
 // imports, bundled by esbuild into one script that leaves nothing on window.
 // The scripts lose their comments and layout, which are for readers of web/
 // and would cost the page tens of KB (its names are kept, for a stack trace
@@ -14,6 +17,8 @@
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { callEngine, loadEngine } from './node-engine.mjs';
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -76,18 +81,35 @@ async function workerScript() {
   return (await esbuild.transform(source, { charset: 'utf8', legalComments: 'none', minifyWhitespace: true })).code;
 }
 
+// What the page's worker would hand over for the demonstration, on every
+// store: the same engine, the same call.
+async function demoTrace(engineText, engineFile) {
+  const { result, streamed } = callEngine(await loadEngine(engineText, engineFile), 'explore_stream', 'demo\n');
+  if (result !== '') throw new Error(`the engine refused the demonstration: ${result}`);
+  return streamed;
+}
+
+// gzip, then base64: the page unpacks it with the browser's own
+// DecompressionStream. No time or name goes in the header, so the same
+// text gives the same bytes.
+const pack = (text) => gzipSync(Buffer.from(text, 'utf8'), { level: 9 }).toString('base64');
+
 export async function buildPage(engine = path.join(web, 'engine')) {
+  const engineFile = path.join(engine, 'engine.js');
+  const engineText = readFileSync(engineFile, 'utf8');
   const parts = {
     'explorer.css': () => readFileSync(path.join(web, 'explorer.css'), 'utf8'),
-    'engine.js': () => readFileSync(path.join(engine, 'engine.js'), 'utf8'),
+    'engine.js': () => engineText,
+    'demo-trace': () => demoTrace(engineText, engineFile),
     'engine-worker.js': workerScript,
     'explorer.js': () => bundle(engine),
   };
   let page = readFileSync(path.join(web, 'index.html'), 'utf8');
-  const markers = [...page.matchAll(/\/\*@(embed|bundle) ([A-Za-z0-9_.-]+)\*\//g)];
-  for (const [marker, , name] of markers) {
+  const markers = [...page.matchAll(/\/\*@(embed|pack|bundle) ([A-Za-z0-9_.-]+)\*\//g)];
+  for (const [marker, how, name] of markers) {
     if (!parts[name]) throw new Error(`web/index.html: no part is called ${name}`);
-    const content = await parts[name]();
+    const part = await parts[name]();
+    const content = how === 'pack' ? pack(part) : part;
     // A script may not hold its own closing tag.
     if (/<\/script/i.test(content)) throw new Error(`${name} contains </script and cannot be inlined`);
     page = page.replace(marker, () => content);

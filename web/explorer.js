@@ -39,7 +39,10 @@ function sizeRefusal(script) {
 }
 
 class Explorer {
-  constructor() {
+  // `engine`: the engine's text; `demoTrace`: the demonstration's trace as
+  // that engine writes it, or null.
+  constructor(engine, demoTrace) {
+    this.demoTrace = demoTrace;
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
     this.loaded = false;    // a script has been asked for
@@ -67,9 +70,9 @@ class Explorer {
     this.nav = new Navigation(this, $('speed'));
     this.predict = new Predict(this, $('predict'));
     this.described = [];    // a hidden text a panel: its step in words
-    this.engine = new EngineClient([$('engine-source').textContent, $('worker-source').textContent], {
+    this.engine = new EngineClient([engine, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
-      unavailable: (why) => this.unavailable(why),
+      unavailable: () => this.unavailable(),
       trace: (text) => this.arriving(text),
       done: (refusal) => this.arriving(() => this.finished(refusal)),
       failed: (why) => this.arriving(() => this.failed(why)),
@@ -176,6 +179,14 @@ class Explorer {
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
+    if (script === DEMO && this.demoTrace !== null) {
+      // Written by this same engine when the page was built (web.engine
+      // holds the two equal): drawn without waiting for the worker.
+      this.engine.cancel();
+      this.arriving(this.demoTrace);
+      this.arriving(() => this.finished(''));
+      return;
+    }
     this.engine.run(script);
   }
 
@@ -309,16 +320,18 @@ class Explorer {
     const refused = this.model ? this.model.errors.size : 0;
     this.status(refusal || (refused > 0
       ? `${plural(refused, 'line was', 'lines were')} refused; stepping stops after each, with its reason.`
-      : ''));
+      : this.engine.cannot ? `The engine could not start in this browser: ${this.engine.cannot}` : ''));
     if (this.want > this.n) this.go(this.want, this.wantMove);
     else this.draw();
     if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
     document.body.dataset.ready = 'true';
   }
 
-  unavailable(why) {
-    this.finished('');
-    this.status(`The engine could not start in this browser: ${why}`);
+  // The engine cannot start: the run under way ends, and says why; a run
+  // whose end is already queued (the demonstration's, made when the page
+  // was built) says it when it ends.
+  unavailable() {
+    if (!this.queue.some((item) => typeof item === 'function')) this.finished('');
   }
 
   // The engine failed on this script: say so, keep the script in the
@@ -496,7 +509,18 @@ class Explorer {
   }
 }
 
-const explorer = new Explorer();
-explorer.wire();
-explorer.nav.fromLink();
-explorer.nav.keepTyped($('editor'));
+// A packed text of the page (gzip, then base64; web/build.mjs), unpacked
+// by the browser.
+function unpack(id) {
+  const bytes = Uint8Array.from(atob($(id).textContent), (c) => c.charCodeAt(0));
+  return new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip'))).text();
+}
+
+Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => null)]).then(([engine, demoTrace]) => {
+  const explorer = new Explorer(engine, demoTrace);
+  explorer.wire();
+  explorer.nav.fromLink();
+  explorer.nav.keepTyped($('editor'));
+}, (error) => {
+  $('status-text').textContent = `The engine could not start in this browser: ${error.message || error}`;
+});

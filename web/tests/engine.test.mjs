@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { open } from './browser.mjs';
 import { browser, usingBrowser, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
-import { nativeJson, pageJson, pageStream } from './page-engine.mjs';
+import { nativeJson, pageJson, pageStream, unpacked } from './page-engine.mjs';
 
 usingBrowser();
 
@@ -51,6 +51,20 @@ describe('the engine in the page', () => {
       assertSameText(await pageJson(script), native, `the page's trace of ${JSON.stringify(script.slice(0, 40))}`);
       assert.equal((await pageStream(script)).refusal, '');
     }
+  });
+
+  // The page carries the demonstration's trace, written by its own engine
+  // when it was built, so that it is drawn before the worker has started.
+  test("the demonstration's trace in the page is its engine's, and is drawn with no worker at all", async () => {
+    assert.equal(unpacked('demo-trace-packed'), (await pageStream('demo\n')).text);
+    const noWorker = (page) => page.addInitScript(() => {
+      window.Worker = class { postMessage() {} terminate() {} };
+    });
+    const { page, seen } = await open(browser, '#step=37', undefined, noWorker);
+    const steps = nativeSteps('demo\n').length;
+    assert.match(await where(page), new RegExp(`^Step 37 of ${steps}: print`));
+    assert.equal(await page.locator('[data-store="queue"] [data-rotation-copies]').textContent(), '310');
+    assertStayedHome(seen);
   });
 
   test('the shipped page defines no global of its own', async () => {
@@ -214,7 +228,7 @@ describe('the engine in the page', () => {
     });
     const { page, seen } = await open(browser, '', undefined, withoutWasm);
     const cannot = /^The engine could not start in this browser: /;
-    assert.match(await text(page, '#status-text'), cannot);
+    await until(page, (re) => new RegExp(re).test(document.querySelector('#status-text').textContent), cannot.source);
     await page.fill('#editor', 'push_back 1\n');
     await page.click('#run');
     await until(page, () => document.body.dataset.running === undefined);

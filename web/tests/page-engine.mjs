@@ -6,10 +6,10 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { gunzipSync } from 'node:zlib';
+import { callEngine, loadEngine } from '../node-engine.mjs';
 import { PAGE } from './browser.mjs';
 
-const require = createRequire(import.meta.url);
 let engine = null;
 
 // The text of one of the page's <script type="text/plain" id=...> elements.
@@ -21,33 +21,18 @@ export function inlined(id) {
   return html.slice(from, html.indexOf('</script>', from));
 }
 
-// The engine module, with the page's worker's handler of its chunks.
+// The text of a packed element (gzip, then base64), unpacked.
+export function unpacked(id) {
+  return gunzipSync(Buffer.from(inlined(id), 'base64')).toString('utf8');
+}
+
 async function pageEngine() {
-  if (!engine) {
-    const module = { exports: {} };
-    new Function('module', 'exports', 'require', '__filename', '__dirname', inlined('engine-source'))(
-      module, module.exports, require, PAGE, '.');
-    const chunks = [];
-    const instance = await module.exports({ onSteps: (text) => chunks.push(text) });
-    engine = { instance, chunks };
-  }
+  engine ??= await loadEngine(unpacked('engine-packed'), PAGE);
   return engine;
 }
 
-// Calls an entry point as the page's worker does: the script's UTF-8 bytes
-// and their length, on every store.
 async function call(name, script) {
-  const { instance, chunks } = await pageEngine();
-  chunks.length = 0;
-  const bytes = new TextEncoder().encode(script);
-  const at = instance._malloc(Math.max(1, bytes.length));
-  try {
-    instance.HEAPU8.set(bytes, at);
-    const result = instance.ccall(name, 'string', ['number', 'number', 'string'], [at, bytes.length, 'all']);
-    return { result, streamed: chunks.join('') };
-  } finally {
-    instance._free(at);
-  }
+  return callEngine(await pageEngine(), name, script);
 }
 
 // What the page's worker receives for a script: the text handed over in
