@@ -33,7 +33,8 @@ try {
     ['ring-growth.png', `#${new URLSearchParams({ script: 'push_front 0..40\n', step: '41', move: '3' })}`, '[data-store="ring"]'],
   ];
   for (const [name, hash, panel] of moments) {
-    const opened = await open(browser, hash);
+    // Still: a picture taken mid-animation would catch marks fading in.
+    const opened = await open(browser, hash, undefined, (page) => page.emulateMedia({ reducedMotion: 'reduce' }));
     const file = path.join(pictures, name);
     await opened.page.locator(panel).screenshot({ path: file });
     console.log(`wrote ${path.relative(root, file)}`);
