@@ -279,7 +279,7 @@ class Explorer {
       this.chosenStore = name;
       for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
       for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
-      requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(); });
+      requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); });
     };
     $('store-tabs').replaceChildren(...facts.stores.map(({ name }) => {
       const button = el('button', { type: 'button', 'data-tab': name, 'aria-pressed': 'false' }, `${name} store`);
@@ -471,7 +471,7 @@ class Explorer {
     $('last').onclick = () => this.go(this.length);
     $('play').onclick = () => this.nav.play();
     // The ring's arrows follow the layout.
-    window.addEventListener('resize', () => requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(); }));
+    window.addEventListener('resize', () => requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); }));
     $('move-back').onclick = () => this.moveBy(-1);
     $('move-next').onclick = () => this.moveBy(1);
     $('seek').oninput = () => this.go(Number($('seek').value));

@@ -108,6 +108,8 @@ export class StorePanel {
     const m = move === null || move >= total ? total : Math.max(0, move);
     this.moveCount = total;
     this.moveShown = m;
+    // The ring's arrows are laid out again only for a step or move drawn.
+    if (this.drawnAt !== `${n},${m}`) { this.drawnAt = `${n},${m}`; this.arrowsDue = true; }
     let shown = null;
     let view;
     if (m < total) {
@@ -670,11 +672,14 @@ export class StorePanel {
   // The ring's arrows, from each used pointer slot drawn to its block when
   // that is drawn too, read from the laid-out page once a frame; none when
   // the array is under the blocks (a narrow panel): each slot names its block.
-  drawArrows() {
-    if (!this.arrows) return;
+  // `relaid`: the page's layout changed (a resize, a tab chosen). Reading
+  // the layout costs a layout: it is read only when something moved.
+  drawArrows(relaid = false) {
+    if (!this.arrows || !(this.arrowsDue || relaid)) return;
     const box = this.arrows.parentElement.getBoundingClientRect();
     const paths = [];
-    if (box.width === 0) return;  // not shown (another store's tab)
+    if (box.width === 0) return;  // not shown (another store's tab): due still
+    this.arrowsDue = false;
     const blocks = new Map([...this.blocks.querySelectorAll('[data-block]')].map((b) => [b.dataset.block, b.getBoundingClientRect()]));
     for (const cell of this.pointers.querySelectorAll('.ptr.used')) {
       const to = blocks.get(cell.dataset.target);
