@@ -131,6 +131,7 @@ class Explorer {
     this.animation = 0;
     this.move = null;
     this.draw();
+    this.nav.follow();  // the address drops the move
   }
 
   drawPanels() {
