@@ -6,21 +6,32 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 // libedit's readline-compatible interface.
 #include <editline/readline.h>
 
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
+#include "explore/lesson.h"
 #include "explore/text_view.h"
 
 #ifndef DEQUE_EXPLORE_VERSION
@@ -162,10 +173,10 @@ void start_line_editor() {
 // Ctrl-D on an empty line. Ctrl-C only ever abandons the line being typed,
 // however often it is pressed: a session ends when it is asked to, so that
 // the deque is never lost to a key pressed once too often.
-bool prompt_line(std::string& line) {
+bool prompt_line(std::string& line, const char* prompt = "deque> ") {
   for (;;) {
     interrupted = 0;
-    char* typed = readline("deque> ");
+    char* typed = readline(prompt);
     const bool was_interrupted = interrupted != 0;
     if (typed != nullptr) {
       line = typed;
@@ -216,6 +227,7 @@ bool colour_wanted(const std::string& when) {
 // What the command line asked for.
 struct Options {
   std::string script;  // empty: standard input
+  std::string lesson;  // a lesson file, "demo" for the built-in one
   std::string store = "all";
   std::string colour = "auto";
   bool quiet = false;
@@ -249,8 +261,15 @@ void add_limit_options(CLI::App& app, explore::Limits& limits) {
 
 void add_options(CLI::App& app, Options& o) {
   app.set_version_flag("--version", "deque-explore " DEQUE_EXPLORE_VERSION);
-  app.add_option("script", o.script, "Script file, one command a line")
-      ->check(CLI::ExistingFile);
+  auto* script_option =
+      app.add_option("script", o.script, "Script file, one command a line")
+          ->check(CLI::ExistingFile);
+  app.add_option("--lesson", o.lesson,
+                 "Play a lesson (docs/lessons.md): its slides, and its "
+                 "questions asked on standard input before each step; demo "
+                 "plays the demonstration's tour. With --json, write its "
+                 "trace")
+      ->excludes(script_option);
   const CLI::Validator known_stores(
       [](const std::string& names) {
         return explore::parse_stores(names)
@@ -418,6 +437,305 @@ int run_lines(explore::Interpreter& interpreter, const ScriptSource& source,
   return failed && !interactive ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------
+// Lessons.
+
+// The exit status of a lesson whose questions were not all answered, the
+// answers having run out.
+constexpr int kUnanswered = 3;
+
+// A lesson's text: the built-in one, or the file's, whole.
+bool read_lesson(const std::string& name, std::string& text) {
+  if (name == "demo") {
+    text = std::string(explore::demonstration_lesson());
+    return true;
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in.is_open()) {
+    return false;
+  }
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  text = whole.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+std::string said(const std::vector<std::int64_t>& numbers) {
+  std::string text;
+  for (const std::int64_t n : numbers) {
+    text += (text.empty() ? "" : " ") + std::to_string(n);
+  }
+  return text;
+}
+
+// The answers the engine computed, as "4", or "list 0, queue 4, ring 0".
+std::string computed(const explore::Question& q) {
+  if (q.store != "all") {
+    return std::to_string(q.answers.at(0).second);
+  }
+  std::string text;
+  for (const auto& [store, answer] : q.answers) {
+    text += (text.empty() ? "" : ", ") + std::string(store) + " " +
+            std::to_string(answer);
+  }
+  return text;
+}
+
+// A lesson played on the terminal: each question asked before its step,
+// marked after it, scored once, and summed up at the end.
+class LessonPlayer {
+ public:
+  LessonPlayer(const Options& o, const explore::StoreSelection& stores,
+               bool interactive)
+      : options_(o),
+        stores_(stores),
+        interactive_(interactive),
+        view_(std::cout, explore::ViewOptions{colour_wanted(o.colour), o.quiet,
+                                              true, o.each, o.width}) {}
+
+  int play(const std::string& lesson) {
+    const explore::LessonCheck check =
+        explore::check_lesson(lesson, stores_, options_.limits);
+    if (!check.refused.empty()) {
+      std::cout.flush();
+      for (const auto& [line_no, result] : check.refused) {
+        std::cerr << "line " << line_no << ": " << result.error << "\n";
+      }
+      std::cerr << "deque-explore: the lesson was not played\n";
+      return 1;
+    }
+    if (interactive_) {
+      start_line_editor();
+    }
+    explore::LessonHooks hooks;
+    hooks.before = [&](const explore::Step& slide) { return show(slide); };
+    hooks.after_line = [&](int line_no, const explore::LineResult& result) {
+      after_line(line_no, result);
+    };
+    (void)explore::run_lesson(lesson, stores_, options_.limits, last_, hooks);
+    if (read_error_ != 0) {
+      std::cout.flush();
+      std::cerr << "deque-explore: cannot read standard input: "
+                << std::strerror(read_error_) << "\n";
+      return 2;
+    }
+    const bool all_answered = summary(check.questions);
+    if (output_lost()) {
+      return 2;
+    }
+    return all_answered ? 0 : kUnanswered;
+  }
+
+ private:
+  // Keeps the last step that asked questions, for marking them.
+  struct Capture : explore::StepSink {
+    explore::StepSink& view;
+    std::optional<explore::Step> asked;
+    Capture(explore::StepSink& v, std::optional<explore::Step> a)
+        : view(v), asked(std::move(a)) {}
+    void step(const explore::Step& step) override {
+      if (!step.questions.empty()) {
+        asked = step;
+      }
+      view.step(step);
+    }
+  };
+
+  // The slide's title and caption, then its questions, each answered.
+  bool show(const explore::Step& slide) {
+    if (!slide.title.empty()) {
+      std::cout << "\n== " << slide.title << "\n";
+    }
+    if (!slide.caption.empty()) {
+      std::cout << slide.caption << "\n";
+    }
+    for (const explore::Question& q : slide.questions) {
+      if (!ask(q)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Asks until the answer is of the form asked for; false when the input
+  // ends first.
+  bool ask(const explore::Question& q) {
+    const std::size_t wanted = q.store == "all" ? stores_.size() : 1;
+    std::cout << "? " << q.ask << "\n";
+    if (!q.choices.empty()) {
+      std::cout << "  choices: " << said(q.choices) << "\n";
+    }
+    std::string form = wanted == 1 ? "a number" : "a number for each of";
+    if (wanted > 1) {
+      for (const explore::StoreRow* row : stores_) {
+        form += " " + std::string(row->name);
+      }
+    }
+    if (wanted > 1) {
+      std::cout << "  (" << form << ", in that order)\n";
+    }
+    for (;;) {
+      std::string line;
+      if (!read_answer(line)) {
+        return false;
+      }
+      std::istringstream words(line);
+      std::vector<std::int64_t> numbers;
+      std::string word;
+      bool numeric = true;
+      while (words >> word) {
+        std::int64_t n = 0;
+        const char* end = word.data() + word.size();
+        const auto [ptr, ec] = std::from_chars(word.data(), end, n);
+        numeric = numeric && ec == std::errc() && ptr == end;
+        numbers.push_back(n);
+      }
+      const bool chosen =
+          std::all_of(numbers.begin(), numbers.end(), [&](std::int64_t n) {
+            return q.choices.empty() ||
+                   std::find(q.choices.begin(), q.choices.end(), n) !=
+                       q.choices.end();
+          });
+      if (numeric && numbers.size() == wanted && chosen) {
+        given_[q.line] = numbers;
+        return true;
+      }
+      std::cout << "  answer with " << form
+                << (q.choices.empty() ? "" : ", from the choices") << "\n";
+    }
+  }
+
+  bool read_answer(std::string& line) {
+    if (ended_) {
+      return false;
+    }
+    std::cout.flush();
+    if (interactive_) {
+      ended_ = !prompt_line(line, "answer> ");
+      if (ended_) {
+        std::cout << "\n";
+      }
+      return !ended_;
+    }
+    const ScriptReader::Got got = answers_.next(line);
+    if (got != ScriptReader::Got::kLine) {
+      ended_ = true;
+      read_error_ = got == ScriptReader::Got::kError ? answers_.error() : 0;
+      std::cout << "answer> (the answers have run out)\n";
+      return false;
+    }
+    std::cout << "answer> " << line << "\n";
+    return true;
+  }
+
+  void after_line(int line_no, const explore::LineResult& result) {
+    if (!result.ok) {
+      view_.end_command();
+      std::cout.flush();
+      std::cerr << "line " << line_no << ": " << result.error << "\n";
+      return;
+    }
+    if (!result.help.empty()) {
+      std::cout << explore::help_text(options_.width);
+    }
+    view_.end_command();
+    if (!last_.asked) {
+      return;
+    }
+    const explore::Step step = std::move(*last_.asked);
+    last_.asked.reset();
+    for (const explore::Question& q : step.questions) {
+      mark(q, step);
+    }
+  }
+
+  // Right, or wrong with the engine's own sentence for each store missed.
+  void mark(const explore::Question& q, const explore::Step& step) {
+    const std::vector<std::int64_t>& given = given_.at(q.line);
+    std::string why;
+    for (std::size_t i = 0; i < q.answers.size(); ++i) {
+      if (given.at(i) == q.answers[i].second) {
+        continue;
+      }
+      for (const explore::StoreStep& s : step.stores) {
+        if (s.store == q.answers[i].first && !s.note.empty()) {
+          why += "\n  the " + std::string(s.store) + " store: " + s.note;
+        }
+      }
+    }
+    right_[q.line] = why.empty();
+    if (why.empty()) {
+      std::cout << "right: " << computed(q) << "\n";
+    } else {
+      std::cout << "wrong: it was " << computed(q) << ", not " << said(given)
+                << why << "\n";
+    }
+  }
+
+  // Every question of the lesson, marked; true when all were answered.
+  bool summary(const std::vector<explore::Question>& questions) {
+    std::cout << "\n== summary\n";
+    std::size_t right = 0;
+    std::size_t unanswered = 0;
+    for (const explore::Question& q : questions) {
+      std::cout << "line " << q.line << ": " << q.ask << " ";
+      const auto marked = right_.find(q.line);
+      if (marked == right_.end()) {
+        ++unanswered;
+        std::cout << "unanswered (it was " << computed(q) << ")\n";
+      } else if (marked->second) {
+        ++right;
+        std::cout << "right (" << computed(q) << ")\n";
+      } else {
+        std::cout << "wrong (" << said(given_.at(q.line)) << "; it was "
+                  << computed(q) << ")\n";
+      }
+    }
+    std::cout << "score: " << right << " of " << questions.size() << " right";
+    if (unanswered > 0) {
+      std::cout << ", " << unanswered << " unanswered";
+    }
+    std::cout << "\n";
+    return unanswered == 0;
+  }
+
+  const Options& options_;
+  const explore::StoreSelection& stores_;
+  bool interactive_;
+  explore::TextView view_;
+  Capture last_{view_, {}};
+  ScriptReader answers_{STDIN_FILENO};
+  bool ended_ = false;
+  int read_error_ = 0;
+  std::map<int, std::vector<std::int64_t>> given_;
+  std::map<int, bool> right_;
+};
+
+// --lesson: the lesson played, or with --json its trace written.
+int run_lesson_option(const Options& o, const explore::StoreSelection& stores) {
+  std::string lesson;
+  if (!read_lesson(o.lesson, lesson)) {
+    std::cerr << "deque-explore: cannot read " << o.lesson << ": "
+              << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (o.json) {
+    explore::JsonTrace trace(std::cout, stores);
+    explore::LessonHooks hooks;
+    hooks.after_line = [](int line_no, const explore::LineResult& result) {
+      if (!result.ok) {
+        std::cout.flush();
+        std::cerr << "line " << line_no << ": " << result.error << "\n";
+      }
+    };
+    const bool ok = explore::run_lesson(lesson, stores, o.limits, trace, hooks);
+    trace.finish();
+    return output_lost() ? 2 : ok ? 0 : 1;
+  }
+  LessonPlayer player(o, stores, isatty(STDIN_FILENO) != 0);
+  return player.play(lesson);
+}
+
 int run(int argc, char** argv) {
   CLI::App app{
       "Runs deque commands on the block stores and shows each store's "
@@ -437,6 +755,9 @@ int run(int argc, char** argv) {
 
   // CLI11 has checked the name already.
   const explore::StoreSelection stores = *explore::parse_stores(options.store);
+  if (!options.lesson.empty()) {
+    return run_lesson_option(options, stores);
+  }
   explore::Interpreter interpreter(stores, options.limits);
   const ScriptSource source(options.script);
   if (source.open_error() != 0) {

@@ -269,6 +269,39 @@ struct Interpreter::Impl {
     return kPassed;
   }
 
+  std::optional<std::uint64_t> steps_of(std::string_view line) const {
+    std::string command;
+    const Expected<Words> words = words_of(line, command);
+    if (!words) {
+      return std::nullopt;
+    }
+    if (words->empty()) {
+      return 0;
+    }
+    const Expected<const Command*> found = command_for(*words);
+    if (!found) {
+      return std::nullopt;
+    }
+    const Command& c = **found;
+    switch (c.kind) {
+      case detail::CommandKind::kHelp:
+      case detail::CommandKind::kQuit:
+        return 0;
+      case detail::CommandKind::kDemo:
+        return counters().len == 0 ? std::optional<std::uint64_t>(
+                                         detail::demo_measure().operations)
+                                   : std::nullopt;
+      case detail::CommandKind::kOperations:
+        break;
+    }
+    const Expected<Plan> planned =
+        c.plan(c.op, *words, {counters().len, limits});
+    if (!planned) {
+      return std::nullopt;
+    }
+    return planned->count;
+  }
+
   void emit_refusal(int line_no, const std::string& command,
                     const Refusal& refusal, StepSink& sink) const {
     Step step;
@@ -301,6 +334,26 @@ std::string Interpreter::broken_invariant() const {
     }
   }
   return broken;
+}
+
+std::optional<std::uint64_t> Interpreter::steps_of(
+    std::string_view line) const {
+  return impl_->steps_of(line);
+}
+
+LineResult Interpreter::refuse(std::string_view line, int line_no,
+                               RefusalKind kind, const std::string& reason,
+                               StepSink& sink) const {
+  std::string command;
+  for (const std::string& word : split_words(line.substr(0, kMaxLineLength))) {
+    command += (command.empty() ? "" : " ") + word;
+  }
+  LineResult result;
+  result.ok = false;
+  result.error = command + ": " + reason;
+  result.refused = kind;
+  impl_->emit_refusal(line_no, command, Refusal{kind, reason}, sink);
+  return result;
 }
 
 LineResult Interpreter::run_line(std::string_view line, int line_no,

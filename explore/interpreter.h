@@ -64,6 +64,16 @@ class Interpreter {
   // also handed to the sink, as a step with no operation and the error.
   LineResult run_line(std::string_view line, int line_no, StepSink& sink);
 
+  // How many steps `line` would run now, without running it: 0 for a line
+  // with no command, help or quit; nothing when it would be refused before
+  // it runs (a budget it would pass is only found by running it).
+  std::optional<std::uint64_t> steps_of(std::string_view line) const;
+
+  // Refuses `line` for `reason`, as a refused command is: the refusal goes
+  // to the sink as a step with no operation, and the result says it.
+  LineResult refuse(std::string_view line, int line_no, RefusalKind kind,
+                    const std::string& reason, StepSink& sink) const;
+
   std::uint32_t size() const;
   // The first broken invariant of any deque, or "" when all hold.
   std::string broken_invariant() const;

@@ -252,6 +252,49 @@ void write_per_store(Json& j, const Step& step, WriteOne&& write_one) {
   j.raw("}");
 }
 
+// A lesson's slide and questions, on the step they precede; a plain
+// script's steps have none.
+void write_lesson(Json& j, const Step& step) {
+  if (!step.title.empty()) {
+    j.key("title").string(step.title);
+  }
+  if (!step.caption.empty()) {
+    j.key("caption").string(step.caption);
+  }
+  if (step.questions.empty()) {
+    return;
+  }
+  j.key("questions").raw("[");
+  const char* sep = "";
+  for (const Question& q : step.questions) {
+    j.raw(sep).raw("{").key("line").number(q.line);
+    j.key("ask").string(q.ask);
+    j.key("about").string(q.about);
+    j.key("store").string(q.store);
+    if (q.store != "all") {
+      j.key("answer").number(q.answers.at(0).second);
+    } else {
+      j.key("answers").raw("{");
+      for (const auto& [store, answer] : q.answers) {
+        j.key(std::string(store).c_str()).number(answer);
+      }
+      j.raw("}");
+    }
+    if (!q.choices.empty()) {
+      j.key("choices").raw("[");
+      const char* choice_sep = "";
+      for (const std::int64_t choice : q.choices) {
+        j.raw(choice_sep).number(choice);
+        choice_sep = ",";
+      }
+      j.raw("]");
+    }
+    j.raw("}");
+    sep = ",";
+  }
+  j.raw("]");
+}
+
 }  // namespace
 
 std::string json_string(std::string_view text) {
@@ -331,6 +374,7 @@ std::string TraceWriter::step(const Step& step) {
     }
     last_stage_ = step.stage;
   }
+  write_lesson(j, step);
   if (!step.error.empty()) {
     j.key("error").string(step.error);
     j.key("refused").string(refusal_name(step.refused));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "explore/lesson.h"
+
 namespace explore {
 
 PageCheck check_page_script(std::string_view script, std::string_view stores) {
@@ -66,6 +68,8 @@ std::string page_limits_json() {
          ", " + field("max_script_copies", kPageLimits.max_script_copies) + "}";
 }
 
+std::string_view page_demo_lesson() { return demonstration_lesson(); }
+
 std::string run_page_script(std::string_view script, std::string_view stores,
                             StepSink& sink, const Limits& limits) {
   PageCheck check = check_page_script(script, stores);
@@ -80,6 +84,12 @@ void run_checked_page_script(std::string_view script,
                              const Limits& limits) {
   Interpreter interpreter(stores, limits);
   (void)run_script(script, interpreter, sink);
+}
+
+void run_checked_page_lesson(std::string_view lesson,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits) {
+  (void)run_lesson(lesson, stores, limits, sink);
 }
 
 }  // namespace explore

@@ -44,6 +44,9 @@ std::string page_size_refusal(std::size_t bytes, std::size_t lines);
 // budgets of kPageLimits under their Limits names.
 std::string page_limits_json();
 
+// The built-in lesson's text (docs/lessons.md), for the page to play.
+std::string_view page_demo_lesson();
+
 // The page's run: the refusal, or "" after every step went to `sink`. The
 // fuzzer passes smaller limits, to keep each input quick.
 std::string run_page_script(std::string_view script, std::string_view stores,
@@ -51,6 +54,13 @@ std::string run_page_script(std::string_view script, std::string_view stores,
 
 // The page's run of a script check_page_script let through, on its stores.
 void run_checked_page_script(std::string_view script,
+                             const StoreSelection& stores, StepSink& sink,
+                             const Limits& limits = kPageLimits);
+
+// The page's run of a lesson check_page_script let through: its steps carry
+// the slides and the computed answers, and its refused lines are refused
+// steps at their own lines (explore/lesson.h).
+void run_checked_page_lesson(std::string_view lesson,
                              const StoreSelection& stores, StepSink& sink,
                              const Limits& limits = kPageLimits);
 

@@ -179,10 +179,16 @@ enum class RefusalKind : std::uint8_t {
   kElements,        // more elements than the cap
   kCopies,          // more block copies than the cap
   kBudget,          // past the script's budget of operations or copies
+  // A lesson's lines (explore/lesson.h):
+  kUnknownQuestion,  // no such question word
+  kStore,            // a question about a store unknown or not run
+  kNoStep,           // a question that no step of one operation follows
+  kNoAnswer,         // a question the step it precedes has no answer to
+  kChoices,          // a choice list without the answer, or not a list
 };
 
 // The kinds by the names the JSON trace gives them, in enum order.
-inline constexpr std::array<const char*, 12> kRefusalNames{{
+inline constexpr std::array<const char*, 17> kRefusalNames{{
     "line_too_long",
     "unknown_command",
     "arguments",
@@ -195,6 +201,11 @@ inline constexpr std::array<const char*, 12> kRefusalNames{{
     "elements",
     "copies",
     "budget",
+    "unknown_question",
+    "store",
+    "no_step",
+    "no_answer",
+    "choices",
 }};
 inline const char* refusal_name(RefusalKind kind) {
   return kRefusalNames[static_cast<std::size_t>(kind)];
@@ -217,6 +228,18 @@ struct StoreStep {
   const StoreState* state = nullptr;
 };
 
+// A question a lesson asks before a step, with the answers the engine read
+// from that step: the teacher writes the question, never its answer.
+struct Question {
+  int line = 0;       // the lesson's line that asks it
+  std::string about;  // its question word, such as "block_copies"
+  std::string ask;    // the question as the learner reads it
+  std::string store;  // the store asked about, or "all"
+  std::vector<std::int64_t> choices;  // empty: answered with a number
+  // One a store asked about, in the store table's order.
+  std::vector<std::pair<std::string_view, std::int64_t>> answers;
+};
+
 struct Step {
   int line = 0;           // script line, counting from 1
   std::string command;    // the line's command, comment and blanks removed
@@ -227,6 +250,12 @@ struct Step {
   // belongs to (its operations that lead to the stage, and the reads and
   // prints that show it).
   std::string stage;
+  // Of a lesson (explore/lesson.h), on the step its lines precede: the
+  // slide's title, the caption (its comment lines, joined by newlines) and
+  // the questions asked before the step, answered from it.
+  std::string title;
+  std::string caption;
+  std::vector<Question> questions;
   // Every store the session runs, in the order of the store table (as it
   // was, with no events, for a refused command).
   std::vector<StoreStep> stores;

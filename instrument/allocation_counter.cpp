@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "shared/block_storage.h"
+
 namespace allocation_counter {
 namespace {
 
@@ -14,6 +16,12 @@ std::size_t g_until_failure = 0;
 // kept without relying on sized delete. The header keeps the alignment malloc
 // gives.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+// The blocks' allocation path (shared/block_storage.h) tells of each block
+// it allocated, from before main on.
+void count_block() { ++g_totals.block_arrays; }
+[[maybe_unused]] const bool g_counting_blocks =
+    (block_deque::g_on_block_allocated = count_block, true);
 
 }  // namespace
 
@@ -44,16 +52,13 @@ void* operator new(std::size_t size) {
   return static_cast<char*>(raw) + kHeader;
 }
 
-// The aligned forms are the blocks' path and nothing else's
-// (shared/block_storage.h). The header keeps any alignment up to its own
-// size, which is all the blocks ask for.
+// The header keeps any alignment up to its own size, which is all anything
+// here asks for.
 void* operator new(std::size_t size, std::align_val_t align) {
   if (static_cast<std::size_t>(align) > kHeader) {
     std::abort();  // nothing here asks for more
   }
-  void* p = operator new(size);
-  ++g_totals.block_arrays;
-  return p;
+  return operator new(size);
 }
 void* operator new(std::size_t size, std::align_val_t align,
                    const std::nothrow_t& /*tag*/) noexcept {

@@ -2,11 +2,11 @@
 // the block of ten inline slots that the list and ring stores share, and
 // the printer that writes a line per block.
 //
-// Every block's slots are allocated through the aligned form of operator
-// new, which nothing else in these programs uses (no type here is
-// over-aligned): a replaced operator new (instrument/allocation_counter.cpp)
-// then counts blocks exactly, whatever else happens to be their size, with
-// nothing in the stores for it.
+// Every block's slots are allocated through allocate_block, which tells
+// g_on_block_allocated, when it is set, of each one: the tests' allocation
+// counter (instrument/allocation_counter.cpp) sets it, and so counts blocks
+// exactly, whatever else happens to be their size, with nothing in the
+// stores for it.
 
 #ifndef SHARED_BLOCK_STORAGE_H
 #define SHARED_BLOCK_STORAGE_H
@@ -21,14 +21,20 @@
 
 namespace block_deque {
 
-inline constexpr std::align_val_t kBlockAlignment{alignof(int)};
+// Null in the programs, which then pay a load and a branch a block. (An
+// earlier form told blocks apart by the aligned form of operator new
+// instead, which glibc serves some thirty instructions slower than the
+// plain one: a tenth of the ring's cost at its ends.)
+inline void (*g_on_block_allocated)() = nullptr;
 
 inline void* allocate_block(std::size_t bytes) {
-  return ::operator new(bytes, kBlockAlignment);
+  void* const p = ::operator new(bytes);
+  if (g_on_block_allocated != nullptr) {
+    g_on_block_allocated();
+  }
+  return p;
 }
-inline void free_block(void* p) noexcept {
-  ::operator delete(p, kBlockAlignment);
-}
+inline void free_block(void* p) noexcept { ::operator delete(p); }
 
 // Ten int slots and nothing else. The slots start out uninitialised: every
 // slot is written before it is read, so zeroing a new block would be wasted.

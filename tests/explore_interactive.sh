@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deque-explore on a real terminal, driven through tmux: the hint and prompt,
 # one command drawn in colour, one error, NO_COLOR respected, quit, Ctrl-C
-# and Ctrl-D, the history and completion, help wrapped to the terminal.
+# and Ctrl-D, the history and completion, help wrapped to the terminal, and
+# a lesson's questions answered at its prompt.
 # Usage: explore_interactive.sh PATH-TO-deque-explore
 set -euo pipefail
 explore=$1
@@ -91,4 +92,19 @@ tmux_ capture-pane -p -t narrow |
   grep -qxF "                   slot (start + k) mod capacity, one index away" ||
   { echo "help not wrapped to the terminal's 80 columns:" >&2
     tmux_ capture-pane -p -t narrow >&2; exit 1; }
-echo "interactive session: prompt, colour, error, NO_COLOR, quit, Ctrl-C, history, completion and help's wrapping all behave"
+# A lesson on a terminal asks at a prompt, marks the answer after its step,
+# and Ctrl-D at a question ends it with the summary.
+tmux_ new-session -d -s lesson -x 120 -y 60 "env TERM=xterm-256color NO_COLOR=1 $explore --lesson demo --quiet; sleep 30"
+wait_for lesson "How many blocks does each store add?"
+wait_for lesson "answer>"
+tmux_ send-keys -t lesson "1 1 1" Enter
+wait_for lesson "to put its new block first?"
+tmux_ send-keys -t lesson "4" Enter
+wait_for lesson "(head_pos after the step)?"
+tmux_ send-keys -t lesson "9 9 9" Enter
+wait_for lesson "right: 4"
+wait_for lesson "to print its 36 elements?"
+tmux_ send-keys -t lesson C-d
+wait_for lesson "score: 3 of 16 right, 13 unanswered"
+wait_for_end lesson "Ctrl-D at a question"
+echo "interactive session: prompt, colour, error, NO_COLOR, quit, Ctrl-C, history, completion, help's wrapping and a lesson all behave"
