@@ -10,6 +10,7 @@ import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
+import { movesOf } from './moves.js';
 import { DEMO, Navigation } from './navigation.js';
 import { Predict, compareCosts, costWords, describeState } from './predict.js';
 import { ScriptListing } from './script-listing.js';
@@ -51,6 +52,9 @@ class Explorer {
     this.panels = [];       // a StorePanel per store of the trace
     this.n = 0;             // the step shown: operations done, 0 before the first
     this.want = 0;          // the step asked for while the run goes on, shown once it arrives
+    this.move = null;       // the moves of step n shown: null for all of them, else how many
+    this.wantMove = null;   // the moves asked for with `want`
+    this.animation = 0;     // the frame that plays the next of the step's moves, when playing
     this.lines = 0;         // lines of the script being run
     this.framePending = false;  // scrolling is waiting for the next frame
     this.storesHeight = 0;      // the panels' tallest height in this run
@@ -80,6 +84,64 @@ class Explorer {
   get running() { return this.engine.running || this.queue.length > 0; }
   // The step the address names: the one asked for until the page shows it.
   get asked() { return Math.max(this.want, this.n); }
+  get askedMove() { return this.want > this.n ? this.wantMove : this.move; }
+
+  // The most moves any store makes at step n.
+  moveTotal(n) {
+    return !this.model || n <= 0 || n > this.length ? 0
+      : Math.max(0, ...this.model.names.map((name) => movesOf(this.model.record(n, name)).length));
+  }
+
+  // One move back or forward, past the step's ends into the next or
+  // previous step (a step's first move follows the one before's last).
+  moveBy(d) {
+    const total = this.moveTotal(this.n);
+    const at = (this.move ?? total) + d;
+    if (at < 0) this.go(this.n - 1);
+    else if (at > total) { if (this.n < this.length) this.go(this.n + 1, 1); }
+    else this.go(this.n, at);
+  }
+
+  // Motion: off by the page's switch or the browser's setting.
+  get still() { return document.body.classList.contains('still') || matchMedia('(prefers-reduced-motion: reduce)').matches; }
+
+  // During play, each step's moves in turn over most of its time.
+  playStep(period) {
+    const moving = !this.still && this.moveTotal(this.n + 1) > 1;
+    this.go(this.n + 1, moving ? 0 : null);
+    if (!moving || this.move === null) return;
+    const { n } = this;
+    const total = this.moveTotal(n);
+    const start = performance.now();
+    const frame = () => {
+      this.animation = 0;
+      if (this.n !== n || this.move === null) return;
+      const m = Math.min(total, 1 + Math.floor(((performance.now() - start) / (0.8 * period)) * total));
+      this.move = m >= total ? null : m;
+      this.drawPanels();
+      if (this.move !== null) this.animation = requestAnimationFrame(frame); else this.nav.follow();
+    };
+    this.animation = requestAnimationFrame(frame);
+  }
+
+  // Ends the moves being played: the step is shown whole.
+  finishMoves() {
+    if (!this.animation) return;
+    cancelAnimationFrame(this.animation);
+    this.animation = 0;
+    this.move = null;
+    this.draw();
+    this.nav.follow();  // the address drops the move
+  }
+
+  drawPanels() {
+    const { model, n } = this;
+    const total = this.moveTotal(n);
+    for (const panel of this.panels) panel.draw(model, n, this.move);
+    $('moves').textContent = `moves: ${this.move ?? total} of ${total}`;
+    $('move-back').disabled = n === 0;
+    $('move-next').disabled = n === this.length && this.move === null;
+  }
 
   status(text) { $('status-text').textContent = text; }
 
@@ -218,6 +280,7 @@ class Explorer {
       this.chosenStore = name;
       for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
       for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
+      requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); });
     };
     $('store-tabs').replaceChildren(...facts.stores.map(({ name }) => {
       const button = el('button', { type: 'button', 'data-tab': name, 'aria-pressed': 'false' }, `${name} store`);
@@ -245,7 +308,7 @@ class Explorer {
     }
     this.status(`running: ${plural(model.length, 'operation', 'operations')} so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
     if (this.opening && model.stages.length > 1) this.opened();
-    else if (this.n < this.want && this.want <= model.length) this.go(this.want);
+    else if (this.n < this.want && this.want <= model.length) this.go(this.want, this.wantMove);
     else this.draw();
   }
 
@@ -261,7 +324,7 @@ class Explorer {
       ? `${plural(refused, 'line was', 'lines were')} refused; stepping stops after each, with its reason.`
       : this.engine.cannot ? `The engine could not start in this browser: ${this.engine.cannot}` : ''));
     if (this.opening) this.opened();
-    else if (this.want > this.n) this.go(this.want);
+    else if (this.want > this.n) this.go(this.want, this.wantMove);
     else this.draw();
     if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
     document.body.dataset.ready = 'true';
@@ -297,10 +360,15 @@ class Explorer {
 
   // Shows step n, or the nearest there is; a step asked for while the run
   // goes on is shown once it arrives.
-  go(n) {
+  go(n, move = null) {
     this.opening = false;  // a step asked for since wins
+    if (this.animation) cancelAnimationFrame(this.animation);
+    this.animation = 0;
     this.want = this.running ? n : 0;
+    this.wantMove = this.running ? move : null;
     this.n = Math.max(0, Math.min(this.length, n));
+    // A move past the step's last is the step whole.
+    this.move = move === null || n !== this.n || move >= this.moveTotal(this.n) ? null : Math.max(0, move);
     this.draw();
     this.nav.follow();
   }
@@ -326,7 +394,7 @@ class Explorer {
     const { model, n } = this;
     if (!model) return;  // nothing has come from the engine yet
     const step = model.step(n);
-    for (const panel of this.panels) panel.draw(model, n);
+    this.drawPanels();
     const total = model.length;
     $('seek').value = String(n);
     $('seek').setAttribute('aria-valuetext', step
@@ -367,7 +435,7 @@ class Explorer {
       this.framePending = true;
       requestAnimationFrame(() => {
         this.framePending = false;
-        for (const panel of this.panels) panel.scrollOutput();
+        for (const panel of this.panels) { panel.scrollOutput(); panel.drawArrows(); }
         this.listing.scroll();
         // The panels keep the tallest height a step of this run gave them,
         // so that what lies below them stays put while stepping.
@@ -435,6 +503,10 @@ class Explorer {
     $('forward').onclick = () => this.go(this.n + 1);
     $('last').onclick = () => this.go(this.length);
     $('play').onclick = () => this.nav.play();
+    // The ring's arrows follow the layout.
+    window.addEventListener('resize', () => requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); }));
+    $('move-back').onclick = () => this.moveBy(-1);
+    $('move-next').onclick = () => this.moveBy(1);
     $('seek').oninput = () => this.go(Number($('seek').value));
     // Each run is a history entry; focus goes to the stepping controls, so
     // that the page's keys work at once.

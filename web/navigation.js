@@ -129,6 +129,7 @@ export class Navigation {
     if (this.predict) params.set('predict', '');
     if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
+    if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
     return '#' + params.toString().replace(/^predict=(&|$)/, 'predict$1');
   }
 
@@ -175,6 +176,12 @@ export class Navigation {
     if (focused?.dataset?.jump && focused.disabled) {
       const other = focused.parentElement.querySelector(`button[data-dir="${focused.dataset.dir === 'back' ? 'next' : 'back'}"]`);
       if (other && !other.disabled) other.focus(); else this.focusSteps();
+      return;
+    }
+    // A move button with no move left that way hands focus to the other.
+    if ((focused?.id === 'move-back' || focused?.id === 'move-next') && focused.disabled) {
+      const other = document.getElementById(focused.id === 'move-back' ? 'move-next' : 'move-back');
+      if (!other.disabled) other.focus(); else this.focusSteps();
       return;
     }
     const at = STEPPING.indexOf(focused?.id);
@@ -254,12 +261,15 @@ export class Navigation {
     // already differ: the end of its first stage.
     if (script === null && !params.has('step')) { page.openAtFirstStage(); return; }
     const step = params.get('step') || '0';
-    page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0);
+    const move = params.get('move');
+    page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0,
+      move !== null && /^[0-9]+$/.test(move) ? Math.min(Number(move), Number.MAX_SAFE_INTEGER) : null);
   }
 
   pause() {
     clearInterval(this.timer);
     this.timer = null;
+    this.page.finishMoves?.();
   }
 
   // Plays from the step shown, or from the start when at the end.
@@ -269,7 +279,7 @@ export class Navigation {
     if (page.n === page.length) page.go(0);
     this.timer = setInterval(() => {
       if (page.n >= page.length) { this.pause(); page.draw(); return; }
-      page.go(page.n + 1);
+      page.playStep(1000 / Number(this.speed.value));
       // A refused line stops play, on the step after it, with its reason.
       if (page.refusedBefore(page.n).length > 0) { this.pause(); page.draw(); }
     }, 1000 / Number(this.speed.value));
@@ -301,6 +311,8 @@ export class Navigation {
         // Every store's sentence of the step shown, read out once.
         r: () => page.sayInFull(),
         R: () => page.sayInFull(),
+        ',': () => page.moveBy(-1),
+        '.': () => page.moveBy(1),
       };
       if (keys[event.key]) {
         event.preventDefault();

@@ -4,6 +4,9 @@
 // that drawing a step costs the same at any length of deque or trace.
 
 import { count, el, plural, set } from './dom.js';
+import { after, movesOf } from './moves.js';
+
+const SVG = 'http://www.w3.org/2000/svg';
 
 // Blocks drawn: every block of a deque of up to the header's
 // shown_whole_up_to blocks; of a longer one, the first and last
@@ -35,7 +38,8 @@ export class StorePanel {
     this.marks = el('div', { class: 'marks' });
     this.walk = el('p', { class: 'walk', hidden: '' });
     this.walkCount = el('b', { 'data-walk-count': '' });
-    this.walk.append('links walked this step: ', this.walkCount);
+    this.walkOf = el('span');
+    this.walk.append('links walked this step: ', this.walkCount, this.walkOf);
     this.rotation = el('div', { class: 'rotation', hidden: '' });
     this.removed = el('p', { class: 'removed-line', hidden: '' });
     this.renumbered = el('p', { class: 'renumbered', hidden: '' });
@@ -45,9 +49,32 @@ export class StorePanel {
     this.arithmetic = el('p', { class: 'arith', 'data-arithmetic': '', hidden: '' });
     this.marks.append(this.walk, this.rotation, this.removed, this.renumbered, this.ring);
     // What the container allows, then the step's sentence and costs, then
-    // the picture: the why comes first, above the fold.
+    // the picture: the why comes first, above the fold. The queue is drawn
+    // as its container, its front and back named, and a rotation's scratch queue as a
+    // second one under it.
+    let container = this.blocks;
+    // The ring's pointer array beside its blocks, an arrow from each used
+    // slot to the block it points to (drawn once laid out: see drawArrows).
+    if (this.kind === 'ring') {
+      this.pointers = el('div', { class: 'ring-side' });
+      this.arrows = document.createElementNS(SVG, 'svg');
+      this.arrows.setAttribute('class', 'ptr-arrows');
+      this.arrows.setAttribute('aria-hidden', 'true');
+      container = el('div', { class: 'ring-box' });
+      container.append(this.blocks, this.pointers, this.arrows);
+    }
+    if (this.kind === 'queue') {
+      this.queueBox = el('div', { class: 'qbox', 'data-container': 'queue' });
+      this.queueBox.append(el('p', { class: 'box-name' }), el('p', { class: 'box-end' }, '\u2191 front: blocks leave from here'),
+        this.blocks, el('p', { class: 'box-end' }, '\u2193 back: blocks join here'));
+      this.scratchList = el('div', { class: 'blocks' });
+      this.scratchBox = el('div', { class: 'qbox scratch', 'data-container': 'scratch', hidden: '' });
+      this.scratchBox.append(el('p', { class: 'box-name' }, 'the scratch queue: blocks wait here, front first, to go back'), this.scratchList);
+      container = el('div', { class: 'qboxes' });
+      container.append(this.queueBox, this.scratchBox);
+    }
     this.section.append(el('h2', {}, `${name} store`), el('p', { class: 'container' }, store.container),
-      this.note, this.cost, this.counters, this.blocks, this.arithmetic, this.marks, this.output);
+      this.note, this.cost, this.counters, container, this.arithmetic, this.marks, this.output);
 
     for (const counter of facts.counters) {
       const item = el('span', { class: 'counter' }, `${counter} `);
@@ -77,18 +104,68 @@ export class StorePanel {
     };
   }
 
-  draw(model, n) {
-    const state = model.stateAt(n, this.name);
+  // Step n after its first `move` moves (null: all of them, the state the
+  // engine reports). The counters, sentence and costs are the step's; the
+  // container shows the moves made so far.
+  draw(model, n, move = null) {
     const record = n > 0 ? model.record(n, this.name) : null;
+    const total = movesOf(record).length;
+    const m = move === null || move >= total ? total : Math.max(0, move);
+    this.moveCount = total;
+    this.moveShown = m;
+    // The ring's arrows are laid out again only for a step or move drawn.
+    if (this.drawnAt !== `${n},${m}`) { this.drawnAt = `${n},${m}`; this.arrowsDue = true; }
+    let shown = null;
+    let view;
+    if (m < total) {
+      shown = model.stateBefore(n, this.name);
+      view = after(record, m, shown.blocks.map((block) => block.id));
+      shown.apply({ events: view.events });
+    } else {
+      view = after(record, total);
+      view.queue = view.scratch = null;  // a rotation done leaves every block home
+    }
+    this.view = view;
+    const state = model.stateAt(n, this.name);
+    this.layoutAfter = state.layout;
+    shown ??= state;
+    const partial = record && { ...record, events: view.events };
     this.drawCounters(state, record);
-    this.drawBlocks(state, record);
-    this.drawMarks(state, record);
+    this.drawBlocks(shown, partial);
+    this.drawMarks(shown, partial, record);
     set(this.note, 'textContent', record ? model.note(record) : 'Nothing has run yet.');
     for (const cost of this.costs) {
       set(this.cost.querySelector(`[data-cost="${cost}"]`), 'textContent', String(record?.cost?.[cost] ?? 0));
       set(this.cost.querySelector(`[data-total="${cost}"]`), 'textContent', String(state.totals[this.facts.costs.indexOf(cost)]));
     }
     this.drawOutput(model, n);
+    this.markMove(shown, m > 0 ? view.current : null);
+  }
+
+  // The element of the move just made carries data-move.
+  markMove(state, event) {
+    const q = (selector) => this.section.querySelector(selector);
+    let node = null;
+    if (event) {
+      const [kind, id, a] = event;
+      const block = `[data-id="${id}"]`;
+      if (kind === 'link') {
+        const from = state.lookup(id);
+        const to = state.lookup(a);
+        const k = from && to ? Math.min(state.index(from), state.index(to)) : -1;
+        node = q(`[data-link="${k}-${k + 1}"]`) ?? q('.gap[data-walked-here]');
+      } else if (kind === 'out' || kind === 'back' || kind === 'added') node = q(block);
+      else if (kind === 'discarded') node = q(`[data-ghost="${id}"]`);
+      else if (kind === 'read' || kind === 'written' || kind === 'removed') node = q(`${block} [data-slot="${a}"]`) ?? q(`[data-ghost="${id}"]`);
+      else if (kind === 'tally') node = q(id === 'link' ? '[data-walk-count]' : '[data-rotation-copies]');
+      else if (kind === 'copied') node = q(`[data-ptr-slot="${event[3]}"]`);
+      else if (kind === 'grown') node = q('[data-grown]');
+      else node = q('.discarded');
+    }
+    if (node === this.moveNode) return;
+    this.moveNode?.removeAttribute('data-move');
+    node?.setAttribute('data-move', '');
+    this.moveNode = node;
   }
 
   drawCounters(state, record) {
@@ -116,7 +193,7 @@ export class StorePanel {
     let discarded = '';
     const ghosts = [];          // blocks the step discarded: {id, end, slots}
     const removed = new Map();  // block id -> [slot, value] of the values popped from it
-    const walked = new Set();   // k: the link between blocks k and k + 1 was followed
+    const walked = new Map();   // k -> 1 or -1: the link between blocks k and k + 1 was followed, onward or back
     let walks = 0;
     // The slot the step read or wrote, as the engine mapped it (the record's
     // at: position, row slot, block number, slot and the ring's pointer
@@ -142,8 +219,8 @@ export class StorePanel {
         const a = numberOf(event[1]);
         const b = numberOf(event[2]);
         if (a !== null && b !== null) {
-          walked.add(Math.min(a, b));
           direction = b > a ? 1 : -1;
+          walked.set(Math.min(a, b), direction);
           lastTo = b;
         }
       } else if (kind === 'tally' && event[1] === 'link') {
@@ -151,71 +228,119 @@ export class StorePanel {
         walks += event[2];
         for (let i = 0; i < event[2] && lastTo !== null; i++) {
           const next = lastTo + direction;
-          walked.add(Math.min(lastTo, next));
+          walked.set(Math.min(lastTo, next), direction);
           lastTo = next;
         }
       }
     }
-    const total = state.blocks.length;
-    let numbers;
-    if (total <= this.facts.shown_whole_up_to) {
-      numbers = [...Array(total).keys()];
-    } else {
-      const chosen = new Set();
-      for (let k = 0; k < this.facts.end_blocks_shown; k++) chosen.add(k).add(total - 1 - k);
-      for (const k of touched.keys()) chosen.add(k);
-      numbers = [...chosen].sort((a, b) => a - b);
-    }
+    const numbers = this.pick(state.blocks.length, touched);
     return { numbers, touched, fresh, discarded, ghosts, removed, walked, walks, reach };
+  }
+
+  // The places to draw of a row of `length` blocks: all of a short row; of
+  // a longer one its ends and the places in `touched`, as the terminal draws.
+  pick(length, touched) {
+    if (length <= this.facts.shown_whole_up_to) return [...Array(length).keys()];
+    const chosen = new Set();
+    for (let k = 0; k < this.facts.end_blocks_shown && k < length; k++) chosen.add(k).add(length - 1 - k);
+    for (const k of touched.keys()) if (k < length) chosen.add(k);
+    return [...chosen].sort((x, y) => x - y);
+  }
+
+  // The items of a row drawn: its blocks (numbers[i] is the block at place
+  // places[i]), the links between neighbours (the list's) and the places
+  // left out, counted.
+  rowItems(places, numberAt, gapWords, links) {
+    const items = [];
+    let next = 0;
+    for (const p of places) {
+      if (p > next) items.push({ kind: 'text', cls: 'gap', text: gapWords(next, p) });
+      else if (p > 0 && links) items.push({ kind: 'link', k: p - 1 });
+      items.push({ kind: 'block', k: numberAt(p) });
+      next = p + 1;
+    }
+    return items;
   }
 
   drawBlocks(state, record) {
     const chosen = this.choose(state, record);
     this.chosen = chosen;
-    const { numbers, touched, fresh, discarded, ghosts, removed, walked, reach } = chosen;
+    const { numbers, touched, discarded, ghosts, removed, walked } = chosen;
     const size = this.facts.block_size;
-    // The blocks left out are called full only when their used slots say so.
-    const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
-    const left = state.blocks.length - numbers.length;
-    const full = state.used - shownUsed === left * size ? 'full ' : '';
+    const { queue, scratch } = this.view;
     const items = [];
     // A discarded block stays for its step as a ghost, at the end it left.
     const ghost = (g) => ({ kind: 'ghost', ...g, values: removed.get(g.id) ?? [] });
     for (const g of ghosts) if (g.end === 'first') items.push(ghost(g));
-    if (numbers.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'no blocks' });
-    let next = 0;
-    for (const k of numbers) {
-      if (k > next) {
-        const gap = k - next;
-        items.push({ kind: 'text', cls: 'gap', text: `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'} \u2026` });
-      } else if (k > 0 && this.kind === 'list') {
-        items.push({ kind: 'link', k: k - 1 });
-      }
-      items.push({ kind: 'block', k });
-      next = k + 1;
+    if (queue) {
+      // Mid-rotation: the queue and the scratch queue, each in its order.
+      const numberOf = (id) => { const block = state.lookup(id); return block ? state.index(block) : -1; };
+      const reached = new Set([...touched.keys()]);
+      const current = this.view.current;
+      if (current && (current[0] === 'out' || current[0] === 'back')) reached.add(numberOf(current[1]));
+      const row = (ids) => {
+        const near = new Map();
+        ids.forEach((id, p) => { if (reached.has(numberOf(id))) near.set(p, null); });
+        return this.rowItems(this.pick(ids.length, near), (p) => numberOf(ids[p]),
+          (from, to) => `\u2026 ${plural(to - from, 'block', 'blocks')} \u2026`, false).filter((item) => item.k !== -1);
+      };
+      items.push(...row(queue));
+      if (queue.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'empty: every block is in the scratch queue' });
+      this.scratchItems = row(scratch);
+      if (scratch.length === 0) this.scratchItems.push({ kind: 'text', cls: 'no-blocks', text: 'empty' });
+    } else {
+      this.scratchItems = null;
+      // The blocks left out are called full only when their used slots say so.
+      const shownUsed = numbers.reduce((sum, k) => sum + state.blocks[k].used, 0);
+      const full = state.used - shownUsed === (state.blocks.length - numbers.length) * size ? 'full ' : '';
+      if (numbers.length === 0) items.push({ kind: 'text', cls: 'no-blocks', text: 'no blocks' });
+      const gapWords = (from, to) => {
+        const gap = to - from;
+        // The links of the blocks left out, and those followed so far.
+        let lit = 0;
+        for (const k of walked.keys()) if (k >= from - 1 && k < to) lit += 1;
+        const walks = lit > 0 ? ` \u00b7 ${plural(lit, 'link', 'links')} walked` : '';
+        return `\u2026 ${count(gap)} ${full}block${gap === 1 ? '' : 's'}${walks} \u2026`;
+      };
+      items.push(...this.rowItems(numbers, (k) => k, gapWords, this.kind === 'list'));
     }
     for (const g of ghosts) if (g.end !== 'first') items.push(ghost(g));
     if (discarded) items.push({ kind: 'text', cls: 'discarded', text: discarded });
+    this.fill(this.blocks, items, state, queue ? 'queue' : '');
+    if (this.kind === 'queue') {
+      this.scratchBox.hidden = this.scratchItems === null;
+      this.fill(this.scratchList, this.scratchItems ?? [], state, 'scratch');
+      set(this.queueBox.querySelector('.box-name'), 'textContent', this.scratchItems ? 'the queue, mid-rotation' : 'the queue');
+    }
+  }
 
+  // Lays out `items` in `box`, changing only what differs. `where` is the
+  // container a block is drawn in during a rotation ('queue' or 'scratch').
+  fill(box, items, state, where) {
+    const { touched, fresh, walked, reach } = this.chosen;
+    const size = this.facts.block_size;
     const last = state.blocks.length - 1;
     items.forEach((item, i) => {
-      let node = this.blocks.children[i];
+      let node = box.children[i];
       if (!node || node.dataset.kind !== item.kind) {
         const made = this.element(item.kind);
-        if (node) node.replaceWith(made); else this.blocks.append(made);
+        if (node) node.replaceWith(made); else box.append(made);
         node = made;
       }
       if (item.kind === 'text') {
         set(node, 'className', item.cls);
         set(node, 'textContent', item.text);
+        node.toggleAttribute('data-walked-here', / walked /.test(item.text));
         return;
       }
       if (item.kind === 'link') {
         node.dataset.link = `${item.k}-${item.k + 1}`;
-        const lit = walked.has(item.k);
-        node.toggleAttribute('data-walked', lit);
-        set(node, 'className', lit ? 'link walked' : 'link');
-        set(node, 'title', `the links between block ${item.k} and block ${item.k + 1}${lit ? ', walked this step' : ''}`);
+        const lit = walked.get(item.k);
+        node.toggleAttribute('data-walked', lit !== undefined);
+        node.classList.toggle('walked', lit !== undefined);
+        node.classList.toggle('onward', lit === 1);
+        node.classList.toggle('backward', lit === -1);
+        set(node.firstChild.lastChild, 'textContent', `block ${item.k} \u21c4 block ${item.k + 1}${lit === 1 ? ': walked to the next' : lit === -1 ? ': walked to the previous' : ''}`);
         return;
       }
       if (item.kind === 'ghost') {
@@ -236,14 +361,17 @@ export class StorePanel {
       set(node, 'className', isNew ? 'block new' : 'block');
       node.dataset.block = String(k);
       node.dataset.id = String(block.id);
+      node.toggleAttribute('data-in-scratch', where === 'scratch');
       const [label, slotNumbers, slots, markers] = node.children;
       // The block and slot the arithmetic names are marked as it marks them.
       const aimed = reach !== null && reach.block === k ? reach.slot : -1;
       set(label, 'className', aimed >= 0 ? 'label aimed' : 'label');
       for (let slot = 0; slot < size; slot++) set(slotNumbers.children[slot], 'className', slot === aimed ? 'aimed' : '');
       let end = '';
-      if (this.kind === 'queue') end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
-      set(label, 'textContent', `block ${k}${isNew ? ' (new)' : ''}${end}`);
+      if (this.kind === 'queue' && !where) end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
+      // In the queue a block keeps its identity as it goes round.
+      const id = this.kind === 'queue' ? ` \u00b7 id ${block.id}` : '';
+      set(label, 'textContent', `block ${k}${id}${isNew ? ' (new)' : ''}${end}`);
       const how = touched.get(k);
       for (let slot = 0; slot < size; slot++) {
         const value = block.slots[slot];
@@ -261,20 +389,22 @@ export class StorePanel {
         set(markers.children[slot], 'textContent', marks.join(' '));
       }
     });
-    while (this.blocks.children.length > items.length) this.blocks.lastChild.remove();
+    while (box.children.length > items.length) box.lastChild.remove();
   }
 
   // What a step did beyond its slots, in words and small pictures: the
   // links the list walked, the queue's rotation, the values popped, the
   // renumbering, the ring's pointer array.
-  drawMarks(state, record) {
+  drawMarks(state, record, whole) {
     const { walks } = this.chosen;
     const events = record?.events ?? [];
+    const mid = this.moveShown < this.moveCount;
     if (this.kind === 'list') {
       this.walk.hidden = false;
       set(this.walkCount, 'textContent', String(walks));
+      set(this.walkOf, 'textContent', mid ? ` so far, of ${count(whole?.cost?.blocks_walked ?? 0)}` : '');
     }
-    const copies = this.kind === 'queue' ? this.drawRotation(state, events) : 0;
+    const copies = this.kind === 'queue' ? this.drawRotation(state, whole?.events ?? []) : 0;
     // The values popped, each in its own element.
     const popped = events.filter(([kind]) => kind === 'removed');
     this.removed.hidden = popped.length === 0;
@@ -294,7 +424,7 @@ export class StorePanel {
     set(this.renumbered, 'textContent', shift
       ? `blocks renumbered: a block ${shift[1] > 0 ? 'came' : 'left'} at the front, so every other block's number moved by ${shift[1] > 0 ? '+' : ''}${shift[1]} (${shift[1] > 0 ? `the old block 0 is now block ${shift[1]}` : `the old block ${-shift[1]} is now block 0`})`
       : '');
-    if (this.kind === 'ring') this.drawRing(state, events);
+    if (this.kind === 'ring') this.drawRing(state, events, whole?.events ?? []);
     this.drawArithmetic(state, copies);
   }
 
@@ -355,7 +485,7 @@ export class StorePanel {
     const copies = out.length + back.length + tallied.out + tallied.back;
     this.rotation.hidden = false;
     const key = `${out.join(',')}|${back.join(',')}|${tallied.out}|${tallied.back}`;
-    if (key === this.rotationKey) return copies;
+    if (key === this.rotationKey) { if (copies > 0) this.drawSoFar(copies); return copies; }
     this.rotationKey = key;
     const label = (id) => { const block = state.lookup(id); return block ? `block ${state.index(block)}` : `id ${id}`; };
     const chips = (ids, more) => {
@@ -374,29 +504,46 @@ export class StorePanel {
       this.rotation.replaceChildren('no rotation this step: ', copiesNode, ' block copies');
       return 0;
     }
+    this.soFar = el('span', { class: 'so-far', 'data-copies-so-far': '' });
     this.rotation.replaceChildren(
       el('span', { class: 'rotation-step' }, 'front \u2192 scratch queue: '), chips(out, tallied.out),
       el('span', { class: 'rotation-step' }, 'scratch queue \u2192 back: '), chips(back, tallied.back),
-      el('span', {}, 'block copies: '), copiesNode);
+      el('span', {}, 'block copies: '), copiesNode, this.soFar);
+    this.drawSoFar(copies);
     return copies;
+  }
+
+  // The copies made by the moves shown, of the step's.
+  drawSoFar(copies) {
+    const made = this.moveShown < this.moveCount ? this.view.copies : copies;
+    set(this.soFar, 'textContent', ` (copies so far: ${count(made)} of ${count(copies)})`);
   }
 
   // The ring's pointer array: its slots in order, start and end marked,
   // used and free slots told apart, each used slot naming its block. Each
   // block's pointer slot is the trace's (state.blocks[k].pointer): the page
   // only lays the slots out.
-  drawRing(state, events) {
+  // Mid-growth (the moves shown reach its `grown` but not all its copies),
+  // the new array holds the pointers copied so far and the blocks added
+  // since, and the old array every pointer, those copied marked.
+  drawRing(state, events, whole) {
     this.ring.hidden = false;
-    const { capacity = 0, start = 0 } = state.layout;
-    const blocks = state.blocks;
     const grown = events.find(([kind]) => kind === 'grown');
+    const copies = whole.filter(([kind]) => kind === 'copied');
+    const made = grown ? this.view.copied.length : 0;
+    const growing = grown && made < copies.length;
+    // Past the growth the array is the new one, of the layout the step left.
+    const { capacity = 0, start = 0 } = grown ? this.layoutAfter : state.layout;
+    const blocks = state.blocks;
     const reached = this.chosen.reach ? this.chosen.reach.block : -1;  // the block the step reached
-    const key = `${capacity},${start},${blocks.length},${grown ? grown.join() : ''},${reached}`;
+    const key = `${capacity},${start},${blocks.length},${grown ? grown.join() : ''},${reached},${made}`;
     if (key === this.ringKey) return;
     this.ringKey = key;
+    const waiting = new Set(copies.slice(made).map(([, id]) => id));  // pointers not copied yet
     const blockAt = new Int32Array(capacity).fill(-1);  // pointer slot -> block number
-    blocks.forEach((block, k) => { blockAt[block.pointer] = k; });
-    const end = blocks.length > 0 ? blocks[blocks.length - 1].pointer : -1;
+    blocks.forEach((block, k) => { if (!waiting.has(block.id) && block.pointer !== null && block.pointer < capacity) blockAt[block.pointer] = k; });
+    const endBlock = blocks.length > 0 && !waiting.has(blocks[blocks.length - 1].id) ? blocks[blocks.length - 1] : null;
+    const end = endBlock ? endBlock.pointer : -1;
     const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
     // Up to 64 pointer slots drawn; a larger array, its first and last
     // slots and those around its start, its end and the pointer the step
@@ -418,35 +565,42 @@ export class StorePanel {
       previous = slot;
       const k = blockAt[slot];
       const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
+      if (k >= 0) cell.dataset.target = String(k);
       cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
       if (k >= 0 && k === reached) cell.dataset.reachedPointer = '';
       const ends = [];
-      if (slot === start && blocks.length > 0) { cell.dataset.start = ''; ends.push('start'); }
+      // Mid-growth the new array has no start until its pointers are in.
+      if (slot === start && blocks.length > 0 && !growing) { cell.dataset.start = ''; ends.push('start'); }
       if (slot === end) { cell.dataset.end = ''; ends.push('end'); }
       if (ends.length) cell.append(el('span', { class: 'ptr-end' }, ends.join('/')));
       cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
       row.append(cell);
     }
-    const parts = [el('p', { class: 'ring-line' }, `pointer array: ${plural(capacity, 'slot', 'slots')}, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`), row];
+    const line = growing ? `the new pointer array: ${plural(capacity, 'slot', 'slots')}, ${count(made)} of ${plural(copies.length, 'pointer', 'pointers')} copied into it so far`
+      : `pointer array: ${plural(capacity, 'slot', 'slots')}, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`;
+    this.pointers.replaceChildren(row);
+    this.arrowsKey = null;
+    const parts = [el('p', { class: 'ring-line' }, line)];
     if (grown) {
       const [, from, to, copied] = grown;
       // The old array as the growth's copies read it: each of its slots
       // with the block whose pointer it held, copied in block order.
       const old = el('div', { class: 'ptrs old' });
-      const heldBy = new Map(events.filter(([kind]) => kind === 'copied').map(([, id, fromSlot]) => [fromSlot, id]));
+      const heldBy = new Map(copies.map(([, id, fromSlot], i) => [fromSlot, [id, i < made]]));
       for (let i = 0; i < Math.min(from, 64); i++) {
-        const id = heldBy.get(i);
+        const [id, done] = heldBy.get(i) ?? [];
         const block = id === undefined ? undefined : state.lookup(id);
         const k = block === undefined ? -1 : state.index(block);
-        const cell = el('span', { class: 'ptr used', 'data-old-slot': String(i) });
+        const cell = el('span', { class: `ptr used${done ? ' copied' : ''}`, 'data-old-slot': String(i) });
         if (id !== undefined) cell.dataset.pointsTo = String(id);
         cell.append(el('span', { class: 'ptr-index' }, String(i)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
+        cell.title = `old pointer slot ${i}: block ${k}${done ? ', copied' : growing ? ', not copied yet' : ''}`;
         old.append(cell);
       }
       // From no array at all: the first array is made, which is no growth.
       parts.push(el('p', { class: 'grown', 'data-grown': '' }, from === 0
         ? `the first block's pointer goes in a new pointer array of ${plural(to, 'slot', 'slots')}: made, not grown, so no pointer is copied`
-        : `the array was full: ${plural(from, 'slot', 'slots')} \u2192 ${plural(to, 'slot', 'slots')}, ${plural(copied, 'pointer', 'pointers')} copied in block order; no block moved`));
+        : `the array was full: ${plural(from, 'slot', 'slots')} \u2192 ${plural(to, 'slot', 'slots')}, ${plural(copied, 'pointer', 'pointers')} copied in block order; no block moved${growing ? ` (copied so far: ${count(made)} of ${count(copied)})` : ''}`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
     this.ring.replaceChildren(...parts);
@@ -454,9 +608,18 @@ export class StorePanel {
 
   element(kind) {
     if (kind === 'block') return this.blockElement();
-    const node = kind === 'link' ? el('span', { class: 'link', 'aria-hidden': 'true' }, '\u21c4')
+    const node = kind === 'link' ? this.linkElement()
       : kind === 'ghost' ? this.blockElement('ghost') : el('span');
     node.dataset.kind = kind;
+    return node;
+  }
+
+  // The list's two links between neighbours, drawn as arrows: down to the
+  // next block, up to the previous one.
+  linkElement() {
+    const node = el('span', { class: 'link', 'aria-hidden': 'true' });
+    node.innerHTML = '<svg viewBox="0 0 64 22" width="64" height="22"><path class="next" d="M20 1V20M15 14l5 6 5-6"/>' +
+      '<path class="prev" d="M44 21V2M39 8l5-6 5 6"/><title></title></svg>';
     return node;
   }
 
@@ -511,6 +674,34 @@ export class StorePanel {
     const lastShown = to > from ? out.lastChild : null;
     this.current = lastShown && trace.printed[to - 1] === n ? lastShown : null;
     this.current?.classList.add('current');
+  }
+
+  // The ring's arrows, from each used pointer slot drawn to its block when
+  // that is drawn too, read from the laid-out page once a frame; none when
+  // the array is under the blocks (a narrow panel): each slot names its block.
+  // `relaid`: the page's layout changed (a resize, a tab chosen). Reading
+  // the layout costs a layout: it is read only when something moved.
+  drawArrows(relaid = false) {
+    if (!this.arrows || !(this.arrowsDue || relaid)) return;
+    const box = this.arrows.parentElement.getBoundingClientRect();
+    const paths = [];
+    if (box.width === 0) return;  // not shown (another store's tab): due still
+    this.arrowsDue = false;
+    const blocks = new Map([...this.blocks.querySelectorAll('[data-block]')].map((b) => [b.dataset.block, b.getBoundingClientRect()]));
+    for (const cell of this.pointers.querySelectorAll('.ptr.used')) {
+      const to = blocks.get(cell.dataset.target);
+      if (!to) continue;
+      const from = cell.getBoundingClientRect();
+      if (from.left < to.right) { paths.length = 0; break; }
+      const [x1, y1] = [from.left - box.left, from.top + from.height / 2 - box.top];
+      const [x2, y2] = [to.right - box.left + 3, to.top + to.height / 2 - box.top];
+      paths.push(`M${x1.toFixed(1)} ${y1.toFixed(1)}C${(x1 - 18).toFixed(1)} ${y1.toFixed(1)} ${(x2 + 18).toFixed(1)} ${y2.toFixed(1)} ${x2.toFixed(1)} ${y2.toFixed(1)}`);
+    }
+    const key = paths.join('');
+    if (key === this.arrowsKey) return;
+    this.arrowsKey = key;
+    this.arrows.innerHTML = '<defs><marker id="ptr-head" viewBox="0 0 8 8" refX="7" refY="4" markerWidth="7" markerHeight="7" orient="auto">' +
+      '<path d="M0 0L8 4L0 8z"/></marker></defs>' + paths.map((d) => `<path d="${d}" marker-end="url(#ptr-head)"/>`).join('');
   }
 
   // Keeps the latest output in view; called once a frame, as reading layout

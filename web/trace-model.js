@@ -217,6 +217,13 @@ class StoreTrace {
     return this.cursor;
   }
 
+  // A copy of the state after step n - 1, to play step n's moves on,
+  // sharing its blocks until it changes one (see own).
+  stateBefore(n) {
+    const state = this.stateAt(n - 1);
+    return StoreState.restore(this.model.facts, state.snapshot());
+  }
+
   // How many steps 1..n printed something.
   printedBy(n) {
     let lo = 0;
@@ -324,6 +331,7 @@ export class TraceModel {
   command(line) { return this.commands.get(line) ?? ''; }
   note(record) { return typeof record.note === 'number' ? this.notes[record.note] : record.note ?? ''; }
   stateAt(n, name) { return this.stores.get(name).stateAt(n); }
+  stateBefore(n, name) { return this.stores.get(name).stateBefore(n); }
 }
 
 // The index of the first item whose key is above n, in items ascending by key.

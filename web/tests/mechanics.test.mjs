@@ -12,21 +12,24 @@ describe('the mechanics drawn from the records', () => {
 
 
   // Up to twelve blocks are drawn whole; beyond, the first three, the last
-  // three and any block the step reached, with the rest counted.
+  // three and any block the step reached, with the rest counted, and in the
+  // list the links walked among them.
   test('a long deque is drawn as its ends, the blocks the step reached and gaps', async () => {
+    const gap = (n, walked = 0) => `\u2026 ${n} full block${n === 1 ? '' : 's'}${walked ? ` \u00b7 ${walked} links walked` : ''} \u2026`;
+    // [script, blocks drawn, gaps, the list's gaps]
     const cases = [
-      ['push_back 0..119\n', 12, []],
-      ['push_back 0..129\nget 45\n', 7, ['\u2026 1 full block \u2026', '\u2026 5 full blocks \u2026']],
-      ['push_back 0..129\nset 80 1\n', 7, ['\u2026 5 full blocks \u2026', '\u2026 1 full block \u2026']],
-      ['push_back 0..9999\n', 6, ['\u2026 994 full blocks \u2026']],
+      ['push_back 0..119\n', 12, [], []],
+      ['push_back 0..129\nget 45\n', 7, [gap(1), gap(5)], [gap(1, 2), gap(5)]],
+      ['push_back 0..129\nset 80 1\n', 7, [gap(5), gap(1)], [gap(5, 6), gap(1)]],
+      ['push_back 0..9999\n', 6, [gap(994)], [gap(994)]],
     ];
     const { facts } = nativeTrace('size\n');
-    for (const [script, drawn, gaps] of cases) {
+    for (const [script, drawn, gaps, listGaps] of cases) {
       const { page, seen } = await open(browser, '#' + new URLSearchParams({ script, step: '100000' }));
       for (const { name: store } of facts.stores) {
         const panel = `[data-store="${store}"]`;
         assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
-        assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), gaps, `${script} on ${store}`);
+        assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), store === 'list' ? listGaps : gaps, `${script} on ${store}`);
       }
       assertStayedHome(seen);
       await release(page);

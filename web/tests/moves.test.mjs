@@ -1,0 +1,157 @@
+// The explorer page in a real browser, a step's moves one by one: the page
+// CTest builds from web/ (DEQUE_EXPLORER_PAGE), opened as a file. CTest runs
+// each such file as its own test, labelled browser.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { open } from './browser.mjs';
+import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+
+usingBrowser();
+
+// The moves of a store's record: its events but the renumbering that goes
+// with a block added or discarded.
+const movesOf = (record) => (record.events ?? []).filter(([kind]) => kind !== 'renumbered');
+const scratch = (page) => page.locator('[data-store="queue"] [data-in-scratch]').evaluateAll((blocks) => blocks.map((b) => Number(b.dataset.id)));
+const walked = (page) => page.locator('[data-store="list"] [data-link][data-walked]').count();
+const hashMove = (page) => page.evaluate(() => new URLSearchParams(location.hash.slice(1)).get('move'));
+// Each store's blocks as drawn: identity and slots, in order.
+const drawn = (page) => page.locator('[data-store] [data-block]').evaluateAll((blocks) => blocks.map((b) =>
+  `${b.closest('[data-store]').dataset.store} ${b.dataset.block}/${b.dataset.id}: ${[...b.querySelectorAll('[data-slot]')].map((s) => s.textContent).join(' ')}`));
+
+describe("a step's moves, one by one", () => {
+  // Step 50 of the demonstration is get 26, block 3 of five: the list walks
+  // three links, the queue rotates all five blocks out and back.
+  const ops = nativeSteps('demo\n');
+  const { list, queue } = ops[49].stores;
+
+  test('at get 26 the scratch queue fills and empties a block a move, the walk lights a link a move', async () => {
+    const total = Math.max(movesOf(list).length, movesOf(queue).length);
+    const { page, seen } = await open(browser, '#step=50&move=0');
+    const inScratch = [];
+    const expected = [];
+    for (let m = 0; m <= total; m++) {
+      if (m > 0) await page.keyboard.press('.');
+      assert.equal(await text(page, '#moves'), `moves: ${m} of ${total}`);
+      // The blocks in the scratch queue after m moves, from the records.
+      const waiting = [];
+      for (const [kind, id] of movesOf(queue).slice(0, m)) {
+        if (kind === 'out') waiting.push(id); else if (kind === 'back') waiting.shift();
+      }
+      inScratch.push((await scratch(page)).join(','));
+      expected.push(waiting.join(','));
+      const links = movesOf(list).slice(0, m).filter(([kind]) => kind === 'link').length;
+      assert.equal(await walked(page), links, `move ${m}`);
+      assert.equal(await page.locator('[data-move]').count() > 0, m > 0, `move ${m}: the move is marked`);
+      // The address follows the move shown (a moment later).
+      if (m < total) await until(page, (k) => new URLSearchParams(location.hash.slice(1)).get('move') === String(k), m);
+    }
+    await until(page, () => !location.hash.includes('move='));
+    assert.equal(await hashMove(page), null, 'the step whole, no move in the address');
+    assert.deepEqual(inScratch, expected);
+    assert.ok(Math.max(...inScratch.map((ids) => ids.split(',').length)) === 5, 'every block waits in the scratch queue at once');
+    assertStayedHome(seen);
+  });
+
+  test('a walk through blocks left out counts its links there, one a move', async () => {
+    const script = 'push_back 0..199\nget 155\n';
+    const record = nativeSteps(script)[200].stores.list;
+    const links = movesOf(record).filter(([kind]) => kind === 'link').length;
+    const { page, seen } = await open(browser, `#${new URLSearchParams({ script, step: '201', move: '0' })}`);
+    for (let m = 0; m <= links; m++) {
+      if (m > 0) await page.keyboard.press('.');
+      const lit = await walked(page);
+      const inGaps = (await page.locator('[data-store="list"] .gap').allTextContents())
+        .reduce((sum, words) => sum + Number(words.match(/(\d+) links? walked/)?.[1] ?? 0), 0);
+      assert.equal(lit + inGaps, m, `move ${m}: ${lit} links lit and ${inGaps} walked among the blocks left out`);
+    }
+    assert.ok(links > 12, 'the walk passes blocks left out');
+    assertStayedHome(seen);
+  });
+
+  test('#step=N&move=M restores the moment, and a step taken mid-move lands on the state the engine reports', async () => {
+    const whole = await open(browser, '#step=51');
+    const after = await drawn(whole.page);
+    const at50 = await open(browser, '#step=50');
+    const whole50 = await drawn(at50.page);
+    const { page, seen } = await open(browser, '#step=50&move=7');
+    // After five moves out and two back, blocks 2, 3 and 4 of the queue wait.
+    const waiting = movesOf(queue).filter(([kind]) => kind === 'out').slice(2).map(([, id]) => id);
+    assert.deepEqual(await scratch(page), waiting);
+    assert.equal(await walked(page), 3, 'the list has made its moves: it shows its last');
+    assert.equal(await text(page, '[data-store="queue"] [data-copies-so-far]'), ' (copies so far: 7 of 10)');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await drawn(page), after, 'the next step, whole');
+    assert.deepEqual(await scratch(page), []);
+    await until(page, () => !location.hash.includes('move='));
+    // Back, and the step's last move is the step whole.
+    await page.keyboard.press(',');
+    await page.keyboard.press('.');
+    assert.deepEqual(await drawn(page), after);
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await drawn(page), whole50);
+    assertStayedHome(seen);
+  });
+
+  test('play shows each step its moves in turn; with motion off or reduced, each step whole', async () => {
+    for (const [still, how] of [[false, 'motion'], [true, 'switch'], [true, 'reduced']]) {
+      const { page, seen } = await open(browser, '#step=49', { width: 1280, height: 720 }, async (p) => {
+        if (how === 'reduced') await p.emulateMedia({ reducedMotion: 'reduce' });
+      });
+      if (how === 'switch') await page.locator('#motion').uncheck();
+      await page.selectOption('#speed', '1');
+      // Every readout the play shows, until step 51.
+      await page.evaluate(() => {
+        window.readouts = [];
+        new MutationObserver(() => window.readouts.push(document.getElementById('moves').textContent))
+          .observe(document.getElementById('moves'), { childList: true, characterData: true, subtree: true });
+      });
+      await page.locator('#play').click();
+      await until(page, () => document.getElementById('where').textContent.startsWith('Step 51'));
+      await page.locator('#play').click();
+      const readouts = await page.evaluate(() => window.readouts);
+      const mid = readouts.filter((r) => { const [, m, of] = r.match(/(\d+) of (\d+)/); return m !== of; });
+      if (still) assert.deepEqual(mid, [], how);
+      else assert.ok(mid.length >= 3, `the moves of step 50 were played: ${readouts}`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+
+  test('axe-core finds nothing mid-move, at desktop and phone widths', async () => {
+    for (const [width, height] of [[1280, 720], [390, 844]]) {
+      const { page, seen } = await open(browser, '#step=50&move=6', { width, height });
+      if (width < 700) await page.locator('#store-tabs [data-tab="queue"]').click();
+      assert.ok((await scratch(page)).length > 0);
+      assert.deepEqual(await axeFinds(page), [], `at ${width}px`);
+      assertStayedHome(seen);
+      await page.close();
+    }
+  });
+});
+
+describe("the ring's growth, a pointer a move", () => {
+  test('the old array holds each block it pointed to, and its pointers go over one by one, in order', async () => {
+    // push_front 0..40: its fifth block grows the ring's pointer array from
+    // 4 slots, start wrapped round, to 8.
+    const script = 'push_front 0..40\n';
+    const steps = nativeSteps(script);
+    const n = steps.length;
+    assert.ok(steps[n - 1].stores.ring.events.some(([kind]) => kind === 'grown'), 'the last step grows the array');
+    const moves = movesOf(steps[n - 1].stores.ring);
+    const grown = moves.findIndex(([kind]) => kind === 'grown') + 1;
+    const copies = moves.filter(([kind]) => kind === 'copied');
+    assert.ok(copies.length >= 2);
+    const { page, seen } = await open(browser, `#${new URLSearchParams({ script, step: String(n), move: String(grown) })}`);
+    const ring = '[data-store="ring"]';
+    for (let made = 0; made <= copies.length; made++) {
+      if (made > 0) await page.keyboard.press('.');
+      const old = await page.locator(`${ring} [data-old-slot]`).evaluateAll((cells) => cells.map((c) => [Number(c.dataset.oldSlot), Number(c.dataset.pointsTo)]));
+      assert.deepEqual(old, copies.map(([, id, from]) => [from, id]).sort((a, b) => a[0] - b[0]), `after ${made} copies`);
+      // The new array: the pointers copied so far, each at its new slot.
+      const used = await page.locator(`${ring} [data-ptr-slot].used`).evaluateAll((cells) => cells.map((c) => Number(c.dataset.ptrSlot)));
+      assert.deepEqual(used, copies.slice(0, made).map(([, , , to]) => to).sort((a, b) => a - b), `after ${made} copies`);
+      if (made > 0) assert.equal(await page.locator(`${ring} [data-move]`).getAttribute('data-ptr-slot'), String(copies[made - 1][3]));
+    }
+    assertStayedHome(seen);
+  });
+});
