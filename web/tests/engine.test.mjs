@@ -238,6 +238,9 @@ describe('the engine in the page', () => {
   test("the page's list of commands is the interpreter's own help", async () => {
     const { page, seen } = await open(browser);
     const native = execFileSync(process.env.DEQUE_EXPLORE, ['--quiet'], { input: 'help\n' }).toString();
+    // The demonstration is drawn from the page's own copy of its trace,
+    // before the worker has started: the help comes when it has.
+    await until(page, (first) => document.querySelector('#help').textContent.startsWith(first), native.split('\n')[0]);
     assert.equal(await text(page, '#help'), native);
     assertStayedHome(seen);
   });
