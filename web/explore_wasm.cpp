@@ -52,6 +52,22 @@ class ChunkedSteps : public explore::StepSink {
 
 std::string result;
 
+// One run of a script or a lesson as `run` plays it, streamed to the page.
+template <typename Run>
+const char* stream(std::string_view text, const char* stores, Run run) {
+  explore::PageCheck check = explore::check_page_script(text, stores);
+  result = std::move(check.refusal);
+  if (!result.empty()) {
+    return result.c_str();
+  }
+  ChunkedSteps sink(check.stores);
+  const std::string facts = sink.facts();
+  hand_to_page(facts.data(), facts.size());
+  run(text, check.stores, sink, explore::kPageLimits);
+  sink.flush();
+  return result.c_str();
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,23 +79,29 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* explore_stream(const char* script,
                                                 std::size_t length,
                                                 const char* stores) {
-  const std::string_view text(script, length);
-  explore::PageCheck check = explore::check_page_script(text, stores);
-  result = std::move(check.refusal);
-  if (!result.empty()) {
-    return result.c_str();
-  }
-  ChunkedSteps sink(check.stores);
-  const std::string facts = sink.facts();
-  hand_to_page(facts.data(), facts.size());
-  explore::run_checked_page_script(text, check.stores, sink);
-  sink.flush();
-  return result.c_str();
+  return stream(std::string_view(script, length), stores,
+                explore::run_checked_page_script);
+}
+
+// As explore_stream, for a lesson (explore/lesson.h): its steps carry the
+// slides and the questions with the answers the engine read, and a refused
+// lesson line is a refused step at its line.
+EMSCRIPTEN_KEEPALIVE const char* explore_lesson_stream(const char* lesson,
+                                                       std::size_t length,
+                                                       const char* stores) {
+  return stream(std::string_view(lesson, length), stores,
+                explore::run_checked_page_lesson);
 }
 
 // The demonstration as a script of commands, for the page's editor.
 EMSCRIPTEN_KEEPALIVE const char* explore_demo_script() {
   result = explore::demonstration_script();
+  return result.c_str();
+}
+
+// The built-in lesson, the demonstration's tour (docs/lessons.md).
+EMSCRIPTEN_KEEPALIVE const char* explore_demo_lesson() {
+  result = std::string(explore::page_demo_lesson());
   return result.c_str();
 }
 
