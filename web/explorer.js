@@ -19,6 +19,8 @@ import { TraceModel } from './trace-model.js';
 
 // The longest the page spends a frame taking in arriving steps.
 const SLICE_MS = 8;
+// How long after the first run is in the engine is started unasked.
+const WARM_AFTER_MS = 1000;
 const $ = (id) => document.getElementById(id);
 
 // Why the page refuses a script whole for its size, or '' when it does not:
@@ -39,8 +41,8 @@ function sizeRefusal(script) {
 }
 
 class Explorer {
-  // `engine`: the engine's text; `demoTrace`: the demonstration's trace as
-  // that engine writes it, or null.
+  // `engine()`: a promise of the engine's text; `demoTrace`: the
+  // demonstration's trace as that engine writes it, or null.
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
     this.script = DEMO;     // the script shown
@@ -70,7 +72,7 @@ class Explorer {
     this.nav = new Navigation(this, $('speed'));
     this.predict = new Predict(this, $('predict'));
     this.described = [];    // a hidden text a panel: its step in words
-    this.engine = new EngineClient([engine, $('worker-source').textContent], {
+    this.engine = new EngineClient(() => engine().then((text) => [text, $('worker-source').textContent]), {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
       unavailable: () => this.unavailable(),
       trace: (text) => this.arriving(text),
@@ -326,7 +328,12 @@ class Explorer {
     if (this.opening) this.opened();
     else if (this.want > this.n) this.go(this.want, this.wantMove);
     else this.draw();
-    if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
+    if (!document.body.dataset.ready) {
+      performance.mark('explorer-ready');  // every step is in
+      // The engine for the next run, once the first is drawn and the page
+      // is idle; at once if its script or help is wanted before.
+      setTimeout(() => (window.requestIdleCallback ?? setTimeout)(() => this.engine.warm()), WARM_AFTER_MS);
+    }
     document.body.dataset.ready = 'true';
   }
 
@@ -533,6 +540,9 @@ class Explorer {
     // or by the browser's reduced-motion setting (see explorer.css).
     $('motion').onchange = () => document.body.classList.toggle('still', !$('motion').checked);
     // The demonstration, as the engine's own commands, into the editor.
+    // Typing a script, or opening the list of commands, wants the engine.
+    $('editor').addEventListener('focus', () => this.engine.warm());
+    $('help').closest('details').addEventListener('toggle', () => this.engine.warm());
     $('copy-demo').onclick = () => this.engine.demoScript((text) => {
       $('editor').value = text;
       this.nav.save(text);
@@ -543,17 +553,20 @@ class Explorer {
 }
 
 // A packed text of the page (gzip, then base64; web/build.mjs), unpacked
-// by the browser.
+// by the browser: a data: address decodes base64 natively, where atob and a
+// byte at a time cost the page's start tens of milliseconds.
 function unpack(id) {
-  const bytes = Uint8Array.from(atob($(id).textContent), (c) => c.charCodeAt(0));
-  return new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip'))).text();
+  return fetch(`data:application/gzip;base64,${$(id).textContent}`)
+    .then((packed) => new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).text());
 }
 
-Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => null)]).then(([engine, demoTrace]) => {
+// The engine is unpacked when its worker is first wanted, and once.
+let engineText = null;
+const engine = () => (engineText ??= unpack('engine-packed'));
+
+unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
   const explorer = new Explorer(engine, demoTrace);
   explorer.wire();
   explorer.nav.fromLink();
   explorer.nav.keepTyped($('editor'));
-}, (error) => {
-  $('status-text').textContent = `The engine could not start in this browser: ${error.message || error}`;
 });

@@ -109,8 +109,10 @@ export function assertStayedHome(seen) {
 export const text = (page, selector) => page.locator(selector).textContent();
 export const where = (page) => text(page, '#where');
 // Polls on a timer rather than on animation frames, which a busy machine may
-// hold back.
-export const until = (page, condition, arg) => page.waitForFunction(condition, arg, { polling: 50 });
+// hold back. Waits on what the page does, never on time: `{ timeout: 0 }`
+// for a wait as long as a long run (the file's CTest limit still holds).
+export const until = (page, condition, arg, { timeout } = {}) =>
+  page.waitForFunction(condition, arg, { polling: 50, ...(timeout === undefined ? {} : { timeout }) });
 
 // axe-core's violations in the page's present state, one line each.
 export const axeFinds = async (page) => {
