@@ -19,9 +19,9 @@ const GAP = 20;    // between columns
 const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
 // Lines of at most `width` pixels at font size `size`, broken at spaces
-// (an average sans-serif glyph is taken as 0.58 of the size, a little wide).
+// (an average sans-serif glyph is taken as 0.54 of the size, a little wide).
 function wrap(text, width, size) {
-  const most = Math.max(8, Math.floor(width / (size * 0.58)));
+  const most = Math.max(8, Math.floor(width / (size * 0.54)));
   const lines = [];
   let line = '';
   for (const word of String(text).split(' ')) {
@@ -42,7 +42,8 @@ export function stepLine(model, n) {
 }
 
 // One store's column at step n, `width` wide from x: its SVG and height.
-function storeColumn(model, n, store, x, width) {
+function storeColumn(model, n, store, x0, width) {
+  let x = x0;
   const { facts } = model;
   const size = facts.block_size;
   const name = store.name;
@@ -80,7 +81,7 @@ function storeColumn(model, n, store, x, width) {
   for (const c of facts.counters) {
     const value = String(state.counters[c]);
     const was = c in changed ? ` (was ${state.before[c]})` : '';
-    const w = (c.length + 1 + value.length + was.length) * 8.4 + 14;
+    const w = (c.length + 1 + value.length) * 8.4 + was.length * 6.8 + 14;
     if (cx > x && cx + w > x + width) { cx = x; y += 22; }
     const vx = cx + (c.length + 1) * 8.4;
     if (was) rect(vx - 2, y + 2, value.length * 8.4 + 4, 18, C.changed);
@@ -139,10 +140,12 @@ function storeColumn(model, n, store, x, width) {
       const gone = opts.ghost && value !== null;
       rect(x + s * CELL, y, CELL, 22, gone ? C.gone : mark === 'changed' ? C.changed : value === null ? C.free : '#fff', C.line);
       const v = value === null ? '\u00b7' : String(value);
-      const small = v.length > 5;
-      text(v, value === null ? x + s * CELL + CELL / 2 : x + s * CELL + CELL - 3, y + 15, { size: small ? 8 : 12, family: MONO,
-        anchor: value === null ? 'middle' : 'end', fill: gone ? C.error : value === null ? C.muted : C.ink,
-        weight: mark && value !== null ? 'bold' : '', deco: gone ? 'line-through' : '' });
+      // A long value goes on two lines of its slot, as the page wraps it.
+      const lines = v.length > 6 ? [v.slice(0, Math.ceil(v.length / 2)), v.slice(Math.ceil(v.length / 2))] : [v];
+      lines.forEach((part, i) => text(part, value === null ? x + s * CELL + CELL / 2 : x + s * CELL + CELL - 3,
+        y + (lines.length > 1 ? 10 + 9 * i : 15), { size: lines.length > 1 ? 8.5 : v.length > 5 ? 9 : 12, family: MONO,
+          anchor: value === null ? 'middle' : 'end', fill: gone ? C.error : value === null ? C.muted : C.ink,
+          weight: mark && value !== null ? 'bold' : '', deco: gone ? 'line-through' : '' }));
       if (mark === 'read' || (mark === 'changed' && value !== null)) rect(x + s * CELL + 2, y + 2, CELL - 4, 18, 'none', C.accent, ' stroke-width="2"');
     }
     rect(x, y, size * CELL, 22, 'none', opts.ghost ? C.muted : C.ink, `${opts.ghost ? ' stroke-dasharray="5 3"' : ''} stroke-width="2" rx="2"`);
@@ -175,7 +178,15 @@ function storeColumn(model, n, store, x, width) {
     y += Math.ceil(Math.min(capacity, per * 2) / per) * 34 + 6;
     if (capacity > per * 2) para(`\u2026 and ${count(capacity - per * 2)} more pointer slots`, 11, { fill: C.muted });
   }
-  if (kind === 'queue') text('\u2191 front: blocks leave from here', x, (y += 12), { size: 11, fill: C.muted }), y += 6;
+  // The queue drawn as its container, its two ends named.
+  const box = y;
+  if (kind === 'queue') {
+    text('the queue', x + 8, (y += 16), { size: 12, weight: 'bold' });
+    text('\u2191 front: blocks leave from here', x + 8, (y += 14), { size: 11, fill: C.muted });
+    y += 6;
+  }
+  const left = x;
+  if (kind === 'queue') x += 8;
   for (const g of ghosts) if (g.end === 'first') ghost(g);
   if (length === 0) para('no blocks', 12, { fill: C.muted });
   let next = 0;
@@ -197,7 +208,13 @@ function storeColumn(model, n, store, x, width) {
   }
   if (next < length) para(`\u2026 ${plural(length - next, 'block', 'blocks')} \u2026`, 12, { fill: C.muted });
   for (const g of ghosts) if (g.end !== 'first') ghost(g);
-  if (kind === 'queue') text('\u2193 back: blocks join here', x, (y += 4), { size: 11, fill: C.muted }), y += 8;
+  x = left;
+  if (kind === 'queue') {
+    text('\u2193 back: blocks join here', x + 8, (y += 6), { size: 11, fill: C.muted });
+    y += 8;
+    rect(x, box + 2, width, y - box - 2, 'none', C.ink, ' stroke-width="2" rx="6"');
+    y += 8;
+  }
   const popped = [...removed.values()].flat();
   if (popped.length > 0) para(`popped: ${popped.slice(0, 12).map(([, v]) => v).join(', ')}${popped.length > 12 ? ` and ${count(popped.length - 12)} more` : ''}`, 13);
   if (kind === 'list') para(`links walked this step: ${count(walks)}`, 13);
@@ -208,7 +225,7 @@ function storeColumn(model, n, store, x, width) {
 // Step n of the model as an SVG document: its text, width and height.
 export function stepSvg(model, n) {
   const stores = model.facts.stores;
-  const width = Math.max(330, model.facts.block_size * CELL + 4);
+  const width = Math.max(330, model.facts.block_size * CELL + 20);
   const total = PAD * 2 + stores.length * width + (stores.length - 1) * GAP;
   const head = [];
   let y = PAD;
