@@ -5,7 +5,7 @@
 // however the window is laid out.
 
 import { fileName, stepSvg } from './export-svg.js';
-import { gif, quantise } from './gif.js';
+import { gif, gifFrame, quantise } from './gif.js';
 
 // The most steps one GIF holds: past this it is a film, slow to make and
 // too large for a slide.
@@ -39,7 +39,8 @@ export class Pictures {
   async run(make) {
     if (!this.page.model || this.busy) return;
     this.busy = true;
-    for (const button of this.buttons) button.disabled = true;
+    // Marked busy, not disabled: the button pressed keeps the focus.
+    for (const button of this.buttons) button.setAttribute('aria-disabled', 'true');
     try {
       const done = await make();
       if (done) this.say(`Exported ${done}`);
@@ -47,7 +48,7 @@ export class Pictures {
       this.say(`The picture could not be made: ${error.message || error}`);
     } finally {
       this.busy = false;
-      for (const button of this.buttons) button.disabled = false;
+      for (const button of this.buttons) button.removeAttribute('aria-disabled');
     }
   }
 
@@ -108,10 +109,11 @@ export class Pictures {
     for (const picture of pictures) {
       this.say(`Making the GIF: step ${from + frames.length}, ${frames.length + 1} of ${pictures.length}\u2026`);
       const canvas = await this.canvas(picture, 1, tall);
-      frames.push(quantise(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data));
+      const pixels = quantise(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+      frames.push(gifFrame(pixels, canvas.width, canvas.height, DELAY));
       await new Promise((resolve) => setTimeout(resolve, 0));  // the page stays responsive
     }
     const name = from === to ? fileName(from, 'gif') : `deque-steps-${from}-${to}.gif`;
-    return this.save(name, new Blob([gif(pictures[0].width, tall, frames, DELAY)], { type: 'image/gif' }));
+    return this.save(name, gif(pictures[0].width, tall, frames));
   }
 }

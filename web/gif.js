@@ -43,70 +43,76 @@ export function quantise(rgba) {
 // Palette indices compressed as GIF's LZW, codes of 9 to 12 bits, packed
 // from the least significant bit, in sub-blocks of at most 255 bytes.
 export function lzw(indices) {
-  const bytes = [];
+  let bytes = new Uint8Array(4096);
+  let length = 0;
   let acc = 0;
   let bits = 0;
   let size = 9;
   let next = 258;
-  let dict = new Map();
+  // prefix code x 256 + index -> the code for that string (0: none yet).
+  const dict = new Uint16Array(4096 * 256);
+  const byte = (b) => {
+    if (length === bytes.length) { const more = new Uint8Array(length * 2); more.set(bytes); bytes = more; }
+    bytes[length++] = b;
+  };
   const emit = (code) => {
     acc |= code << bits;
     bits += size;
-    while (bits >= 8) { bytes.push(acc & 255); acc >>>= 8; bits -= 8; }
+    for (; bits >= 8; bits -= 8, acc >>>= 8) byte(acc & 255);
   };
   emit(256);
   let prefix = indices[0];
   for (let i = 1; i < indices.length; i++) {
     const key = (prefix << 8) | indices[i];
-    const code = dict.get(key);
-    if (code !== undefined) { prefix = code; continue; }
+    const code = dict[key];
+    if (code !== 0) { prefix = code; continue; }
     emit(prefix);
     if (next === 4096) {
       // The table is full: it starts again.
       emit(256);
-      dict = new Map();
+      dict.fill(0);
       size = 9;
       next = 258;
     } else {
       // The decoder widens its codes when its table reaches the width's
       // limit, a code after the encoder adds the entry.
       if (next >= 1 << size) size++;
-      dict.set(key, next++);
+      dict[key] = next++;
     }
     prefix = indices[i];
   }
   if (indices.length > 0) emit(prefix);
   emit(257);
-  if (bits > 0) bytes.push(acc & 255);
-  const out = [];
-  for (let i = 0; i < bytes.length; i += 255) out.push(Math.min(255, bytes.length - i), ...bytes.slice(i, i + 255));
-  out.push(0);
+  if (bits > 0) byte(acc & 255);  // the last bits, padded to a byte
+  const out = new Uint8Array(length + Math.ceil(length / 255) + 1);
+  let at = 0;
+  for (let i = 0; i < length; i += 255) {
+    const n = Math.min(255, length - i);
+    out[at++] = n;
+    out.set(bytes.subarray(i, i + n), at);
+    at += n;
+  }
+  out[at] = 0;
   return out;
 }
 
-// The GIF of `frames` (palette indices, width x height each), each shown
-// for `delay` hundredths of a second, looping.
-export function gif(width, height, frames, delay) {
-  const out = [];
-  const word = (n) => out.push(n & 255, (n >> 8) & 255);
-  for (const c of 'GIF89a') out.push(c.charCodeAt(0));
-  word(width);
-  word(height);
-  out.push(0xf7, 0, 0);  // a global table of 256 colours, 8 bits a channel
-  for (const c of PALETTE) out.push(c >> 16, (c >> 8) & 255, c & 255);
-  out.push(0x21, 0xff, 11, ...[...'NETSCAPE2.0'].map((c) => c.charCodeAt(0)), 3, 1, 0, 0, 0);  // loop for ever
-  for (const frame of frames) {
-    out.push(0x21, 0xf9, 4, 0x04);  // each frame stays until the next covers it
-    word(delay);
-    out.push(0, 0, 0x2c);
-    word(0);
-    word(0);
-    word(width);
-    word(height);
-    out.push(0, 8);
-    const data = lzw(frame);
-    for (let i = 0; i < data.length; i += 65536) out.push(...data.slice(i, i + 65536));
-  }
-  out.push(0x3b);
-  return new Uint8Array(out);
+// One frame of palette indices, width x height, shown for `delay`
+// hundredths of a second: its graphic control, image descriptor and data.
+export function gifFrame(indices, width, height, delay) {
+  const data = lzw(indices);
+  const head = [0x21, 0xf9, 4, 0x04, delay & 255, delay >> 8, 0, 0,  // each frame stays until the next covers it
+    0x2c, 0, 0, 0, 0, width & 255, width >> 8, height & 255, height >> 8, 0, 8];
+  const out = new Uint8Array(head.length + data.length);
+  out.set(head);
+  out.set(data, head.length);
+  return out;
+}
+
+// The GIF of frames made by gifFrame, width x height, looping.
+export function gif(width, height, frames) {
+  const head = [...'GIF89a'].map((c) => c.charCodeAt(0));
+  head.push(width & 255, width >> 8, height & 255, height >> 8, 0xf7, 0, 0);  // a global table of 256 colours
+  for (const c of PALETTE) head.push(c >> 16, (c >> 8) & 255, c & 255);
+  head.push(0x21, 0xff, 11, ...[...'NETSCAPE2.0'].map((c) => c.charCodeAt(0)), 3, 1, 0, 0, 0);  // loop for ever
+  return new Blob([new Uint8Array(head), ...frames, new Uint8Array([0x3b])], { type: 'image/gif' });
 }

@@ -22,7 +22,7 @@ const status = (page) => text(page, '#export [role="status"]');
 async function exported(page, name) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#export [name="${name}"]`)]);
   const bytes = readFileSync(await download.path());
-  await until(page, () => !document.querySelector('#export [name="gif"]').disabled);
+  await until(page, () => !document.querySelector('#export [name="gif"]').hasAttribute('aria-disabled'));
   return { name: download.suggestedFilename(), bytes };
 }
 
@@ -45,6 +45,14 @@ describe('pictures of steps', () => {
     assert.deepEqual(await page.$$eval('#export input', (inputs) => inputs.map((input) => input.value)), ['37', '41']);
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Export SVG');
+    // Pressed from the keyboard, each export keeps the focus where it was.
+    for (const name of ['Export SVG', 'Export PNG', 'Export GIF']) {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+      await until(page, (done) => document.querySelector('#export [role="status"]').textContent === done, `Exported ${download.suggestedFilename()}`);
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), name);
+      await page.keyboard.press('Tab');
+      if (name === 'Export PNG') for (let i = 0; i < 2; i++) await page.keyboard.press('Tab');  // past the range
+    }
     const first = await allThree(page);
     assert.deepEqual(Object.values(first).map((file) => file.name), ['deque-step-37.svg', 'deque-step-37.png', 'deque-steps-37-41.gif']);
     assert.deepEqual(await allThree(page), first, 'exported again');
@@ -97,6 +105,28 @@ describe('pictures of steps', () => {
     }, [['svg', 'image/svg+xml', first.svg.bytes.toString('base64')], ['png', 'image/png', png.toString('base64')],
       ['gif', 'image/gif', first.gif.bytes.toString('base64')]]);
     assert.deepEqual(decoded, { svg: [drawn.width, drawn.height], png: [drawn.width * 2, drawn.height * 2], gif: [drawn.width, tallest], frames: 5 });
+    // Chromium's pixels of each frame are the test's decoder's, in the
+    // palette: a weighted sum of every pixel's colour, taken both ways.
+    const sum = (colours) => { let s = 0; for (let i = 0; i < colours.length; i++) s = (s + colours[i] * ((i % 251) + 1)) % 2147483647; return s; };
+    const chromium = await page.evaluate(async (base64) => {
+      const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const decoder = new ImageDecoder({ data, type: 'image/gif' });
+      await decoder.tracks.ready;
+      const sums = [];
+      for (let f = 0; f < decoder.tracks.selectedTrack.frameCount; f++) {
+        const { image } = await decoder.decode({ frameIndex: f });
+        const canvas = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let s = 0;
+        for (let i = 0, p = 0; i < rgba.length; i += 4, p++) s = (s + ((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) * ((p % 251) + 1)) % 2147483647;
+        sums.push(s);
+        image.close();
+      }
+      return sums;
+    }, first.gif.bytes.toString('base64'));
+    assert.deepEqual(chromium, gif.frames.map((frame) => sum(Array.from(frame.pixels, (i) => gif.palette[i]))));
     assertStayedHome(seen);
   });
 

@@ -6,14 +6,19 @@ import assert from 'node:assert/strict';
 // reaches the width's limit, and a clear code starts the table again.
 export function unlzw(data, minSize) {
   const clear = 1 << minSize;
+  // Each code's string: the code before its last index, that index, its length.
+  const prefix = new Int32Array(4096);
+  const last = new Uint8Array(4096);
+  const length = new Int32Array(4096);
+  for (let i = 0; i < clear; i++) { prefix[i] = -1; last[i] = i; length[i] = 1; }
   let size = minSize + 1;
-  let table = [];
-  const reset = () => { table = Array.from({ length: clear + 2 }, (_, i) => [i]); size = minSize + 1; };
-  reset();
-  const out = [];
-  let previous = null;
+  let next = clear + 2;
+  let out = new Uint8Array(1 << 16);
+  let n = 0;  // indices out so far
+  let previous = -1;
   let acc = 0;
   let bits = 0;
+  const first = (code) => { while (prefix[code] >= 0) code = prefix[code]; return last[code]; };
   for (const byte of data) {
     acc |= byte << bits;
     bits += 8;
@@ -21,16 +26,22 @@ export function unlzw(data, minSize) {
       const code = acc & ((1 << size) - 1);
       acc >>>= size;
       bits -= size;
-      if (code === clear) { reset(); previous = null; continue; }
-      if (code === clear + 1) return out;
-      let entry;
-      if (code < table.length) entry = table[code];
-      else if (code === table.length && previous) entry = [...previous, previous[0]];
-      else throw new Error(`code ${code} past the table (${table.length})`);
-      out.push(...entry);
-      if (previous && table.length < 4096) table.push([...previous, entry[0]]);
-      if (table.length === 1 << size && size < 12) size++;
-      previous = entry;
+      if (code === clear) { size = minSize + 1; next = clear + 2; previous = -1; continue; }
+      if (code === clear + 1) return out.subarray(0, n);
+      if (code > next || (code === next && previous < 0)) throw new Error(`code ${code} past the table (${next})`);
+      if (previous >= 0 && next < 4096) {
+        // The new entry: the previous string and the first index of this one
+        // (of the previous, when this code is the one being made).
+        prefix[next] = previous;
+        last[next] = first(code === next ? previous : code);
+        length[next] = length[previous] + 1;
+        next++;
+      }
+      if (n + length[code] > out.length) { const more = new Uint8Array(2 * (n + length[code])); more.set(out); out = more; }
+      for (let c = code, i = n + length[code] - 1; c >= 0; c = prefix[c], i--) out[i] = last[c];
+      n += length[code];
+      if (next === 1 << size && size < 12) size++;
+      previous = code;
     }
   }
   throw new Error('no end code');

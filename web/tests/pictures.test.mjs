@@ -5,7 +5,7 @@
 // CTest (web.pictures) with the browser tests.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PALETTE, gif, lzw, quantise } from '../gif.js';
+import { PALETTE, gif, gifFrame, lzw, quantise } from '../gif.js';
 import { fileName, stepSvg } from '../export-svg.js';
 import { TraceModel } from '../trace-model.js';
 import { pageStream } from './page-engine.mjs';
@@ -32,20 +32,20 @@ describe('the GIF encoder', () => {
       let at = 0;
       for (let n = data[at++]; n > 0; n = data[at++]) { assert.ok(n <= 255); raw.push(...data.slice(at, at + n)); at += n; }
       assert.equal(at, data.length, name);
-      assert.deepEqual(unlzw(raw, 8), pixels, name);
+      assert.deepEqual(unlzw(raw, 8), Uint8Array.from(pixels), name);
     }
   });
 
-  test('a GIF decodes to its frames, size, delays and palette', () => {
+  test('a GIF decodes to its frames, size, delays and palette', async () => {
     const [w, h] = [37, 11];
     const frames = [0, 1, 2].map((f) => Uint8Array.from({ length: w * h }, (_, i) => (i * (f + 1)) % 256));
-    const decoded = decodeGif(gif(w, h, frames, 120));
+    const decoded = decodeGif(new Uint8Array(await gif(w, h, frames.map((frame) => gifFrame(frame, w, h, 120))).arrayBuffer()));
     assert.equal(decoded.width, w);
     assert.equal(decoded.height, h);
     assert.equal(decoded.loop, 'NETSCAPE2.0');
     assert.deepEqual(decoded.palette, PALETTE);
     assert.deepEqual(decoded.frames.map(({ x, y, w: fw, h: fh, delay }) => [x, y, fw, fh, delay]), [0, 1, 2].map(() => [0, 0, w, h, 120]));
-    decoded.frames.forEach((frame, f) => assert.deepEqual(frame.pixels, [...frames[f]]));
+    decoded.frames.forEach((frame, f) => assert.deepEqual(frame.pixels, frames[f]));
   });
 
   test('the palette keeps the page colours exact, and any colour goes to its nearest', () => {
