@@ -37,7 +37,8 @@ export class Pictures {
 
   // One export at a time; what it made, or why not, is said.
   async run(make) {
-    if (!this.page.model || this.busy) return;
+    if (this.busy) return;
+    if (!this.page.model) { this.say('Nothing has run yet: there is no step to export.'); return; }
     this.busy = true;
     // Marked busy, not disabled: the button pressed keeps the focus.
     for (const button of this.buttons) button.setAttribute('aria-disabled', 'true');

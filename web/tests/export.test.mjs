@@ -20,7 +20,8 @@ const status = (page) => text(page, '#export [role="status"]');
 // The file a press of `name` downloads: its name and bytes, once the page
 // says it is done.
 async function exported(page, name) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#export [name="${name}"]`)]);
+  // A GIF of many steps takes seconds, and far longer on a loaded machine.
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }), page.click(`#export [name="${name}"]`)]);
   const bytes = readFileSync(await download.path());
   await until(page, () => !document.querySelector('#export [name="gif"]').hasAttribute('aria-disabled'));
   return { name: download.suggestedFilename(), bytes };
