@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,6 @@ const std::vector<Askable> kPop = {{"value", "any"},
                                    {"num_blocks", "any"},
                                    {"len", "any"}};
 
-const std::vector<std::string_view> kStores = {"list", "queue", "ring"};
-
 // Wrong choices near the answer, as a learner's slips would give: one off,
 // a block's worth off, doubled, none.
 std::vector<std::int64_t> choices_around(std::int64_t answer, Generator& g) {
@@ -87,8 +86,15 @@ std::vector<std::int64_t> choices_around(std::int64_t answer, Generator& g) {
 }  // namespace
 
 std::string practice_lesson(std::uint32_t seed) {
+  return practice_lesson(seed, *parse_stores("all"));
+}
+
+std::string practice_lesson(std::uint32_t seed, const StoreSelection& stores) {
   Generator g(seed);
-  const StoreSelection stores = *parse_stores("all");
+  std::vector<std::string_view> names;
+  for (const StoreRow* row : stores) {
+    names.push_back(row->name);
+  }
   // The fill: a few runs of pushes at either end, perhaps a pop, so that
   // head_pos and tail_pos land anywhere in their blocks.
   std::string fill;
@@ -134,10 +140,21 @@ std::string practice_lesson(std::uint32_t seed) {
   }
 
   // A question the step answers: every word above has an answer on the
-  // store it names, so the first lesson is checked only to read it.
-  const Askable& ask = g.pick(*askable);
-  const std::string store = ask.store == "any" ? std::string(g.pick(kStores))
-                                               : std::string(ask.store);
+  // store it names, so the lesson is checked only to read the answer its
+  // choices are made around.
+  std::vector<Askable> run;  // those about a store that runs
+  std::copy_if(askable->begin(), askable->end(), std::back_inserter(run),
+               [&](const Askable& a) {
+                 return a.store == "any" || a.store == "all" ||
+                        std::find(names.begin(), names.end(), a.store) !=
+                            names.end();
+               });
+  const Askable& ask = g.pick(run);
+  // "all" of one store is asked of that store, in its name.
+  const std::string store =
+      ask.store == "any" || (ask.store == "all" && names.size() == 1)
+          ? std::string(g.pick(names))
+          : std::string(ask.store);
   const std::string head =
       "## Practice " + std::to_string(seed) +
       "\n# The steps above build a deque. What will the next one do?\n";

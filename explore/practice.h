@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "explore/store_table.h"
+
 namespace explore {
 
-// The practice lesson of `seed`, on all three stores. The same seed gives
-// the same lesson on every build and platform: the generator is the
-// engine's own, not a standard distribution, whose results the standard
-// leaves to each library.
+// The practice lesson of `seed`, asking only about the stores given (all
+// of them by default). The same seed and stores give the same lesson on
+// every build and platform: the generator is the engine's own, not a
+// standard distribution, whose results the standard leaves to each library.
 std::string practice_lesson(std::uint32_t seed);
+std::string practice_lesson(std::uint32_t seed, const StoreSelection& stores);
 
 }  // namespace explore
 
