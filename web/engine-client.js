@@ -4,8 +4,8 @@
 // messages of a run since abandoned are dropped by their run's number.
 export class EngineClient {
   // `sources`: the engine's text and the worker's. `on`: what to do with
-  // ready(help), unavailable(why), trace(text), done(refusal) and
-  // failed(why); the last three for the current run only.
+  // ready(help), unavailable(why), lessonText(text), trace(text),
+  // done(refusal) and failed(why); the last four for the current run only.
   constructor(sources, on) {
     this.sources = sources;
     this.on = on;
@@ -49,6 +49,7 @@ export class EngineClient {
     } else if (message.id === this.current) {
       if (message.type === 'done' || message.type === 'failed') this.current = 0;
       if (message.type === 'trace') this.on.trace(message.text);
+      else if (message.type === 'lesson-text') this.on.lessonText(message.text);
       else if (message.type === 'done') this.on.done(message.refusal);
       else this.on.failed(message.message);
     }
@@ -64,14 +65,16 @@ export class EngineClient {
 
   get running() { return this.current !== 0; }
 
-  run(script) {
+  // `lesson`: run it as a lesson; a null script with it is the built-in
+  // lesson, whose text comes first, to on.lessonText(text).
+  run(script, lesson = false) {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.worker.postMessage({ id: this.current, script });
+    this.worker.postMessage({ id: this.current, script, lesson });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets
