@@ -396,9 +396,10 @@ class Explorer {
     this.wantForced = this.running && forced;
     const asked = Math.max(0, Math.min(this.length, n));
     const to = this.lesson.gate(asked, forced);
+    const held = to < asked && asked > this.n;
     if (to < asked) {
       move = null;
-      if (asked > this.n) this.lesson.held();
+      this.want = 0;  // held: not gone to once it arrives either
       if (this.nav.playing) this.nav.pause();
     }
     if (this.nav.predict && this.settled?.model === this.model && to > this.settled.n) this.predict.passed(this.settled.n);
@@ -408,6 +409,7 @@ class Explorer {
     this.move = move === null || n !== this.n || move >= this.moveTotal(this.n) ? null : Math.max(0, move);
     this.draw();
     this.nav.follow();
+    if (held) this.lesson.held();
   }
 
   // Opens at the last step of the first stage, once the second stage's

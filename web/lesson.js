@@ -98,8 +98,11 @@ export class Lesson {
     return n;
   }
 
-  // Forward was asked for and held.
-  held() { this.page.say(`Answer the question to go on: ${this.part('ask').textContent}`); }
+  // Forward was asked for and held: focus goes to the question.
+  held() {
+    this.part('fields').querySelector('input')?.focus();
+    this.page.say(`Answer the question to go on. ${this.part('ask').textContent}`);
+  }
 
   answerOf(q) { return q.store === 'all' ? q.answers : q.answer; }
   stores(q) { return q.store === 'all' ? this.page.model.names : [q.store]; }
@@ -232,9 +235,13 @@ export class Lesson {
     const next = this.open(step).length === 0;
     this.page.say(`${words} Score: ${r} of ${asked}, ${total} questions.${next ? '' : ' Next question.'}`);
     this.asking = null;
-    if (next) this.page.go(step);
-    else this.page.draw();
-    if (!next) this.part('fields').querySelector('input')?.focus();
+    if (next) {
+      this.page.go(step);
+      this.page.nav.focusSteps();
+    } else {
+      this.page.draw();
+      this.part('fields').querySelector('input')?.focus();
+    }
   }
 
   score() { return this.book ? this.book.tally(this.all.map(({ id }) => id)) : { right: 0, asked: 0, total: 0, finished: false }; }
