@@ -111,7 +111,11 @@ export class Lesson {
     if (typeof value === 'string') value = JSON.parse(value);
     return q.store === 'all' ? this.stores(q).map((s) => `${s} ${value[s]}`).join(', ') : String(value);
   }
-  asks(q) { return q.store === 'all' ? `${q.ask} (each store)` : `${q.ask} (the ${q.store} store)`; }
+  // The question with its store, unless its words name it.
+  asks(q) {
+    const store = q.store === 'all' ? 'each store' : `${q.store} store`;
+    return q.ask.includes(store) ? q.ask : `${q.ask} (${q.store === 'all' ? store : `the ${store}`})`;
+  }
 
   // Why store `name`'s answer to q was what it was, from the step's parts,
   // then the engine's sentence for the step.
@@ -126,10 +130,11 @@ export class Lesson {
     else if (q.about === 'blocks_added' || q.about === 'blocks_discarded') parts = explainBlocks(model, step, name);
     else if (q.about.startsWith('pointer')) parts = costWords(record);
     else parts = describeState(model, step, name);
-    return `the ${name} store: ${parts}. Why: ${model.note(record)}`;
+    return `The ${name} store: ${parts.replace(/\.$/, '')}. Why: ${model.note(record)}.`;
   }
 
-  // The mark of an answered question: its class and words.
+  // The mark of an answered question: its class, its words, and for a
+  // wrong or forfeited one, why each store's answer was what it was.
   mark({ id, step, q }) {
     const item = this.book.get(id);
     const answer = this.answerOf(q);
@@ -137,9 +142,9 @@ export class Lesson {
     const wrong = this.stores(q).filter((s) => given === null ||
       (q.store === 'all' ? given[s] !== answer[s] : given !== answer));
     const head = `${OUTCOME[item.outcome]}: ${this.asks(q)}`;
-    if (item.outcome === 'right') return [item.outcome, `${head} ${this.said(q, answer)}.`];
+    if (item.outcome === 'right') return [item.outcome, `${head} ${this.said(q, answer)}.`, []];
     return [item.outcome, `${head} ${item.outcome === 'forfeited' ? 'You went past it without an answer' : `You said ${this.said(q, given)}`}; ` +
-      `it was ${this.said(q, answer)}. ${wrong.map((s) => this.explain(q, step, s)).join(' ')}`];
+      `it was ${this.said(q, answer)}.`, wrong.map((s) => this.explain(q, step, s))];
   }
 
   draw() {
@@ -164,8 +169,14 @@ export class Lesson {
     // Marks of the questions of the step to come and of the step shown.
     const marked = [...(this.byStep.get(n) ?? []), ...(this.byStep.get(n + 1) ?? [])].filter(({ id }) => this.book.has(id));
     this.part('marks').replaceChildren(...marked.map((entry) => {
-      const [cls, words] = this.mark(entry);
-      return el('li', { class: cls }, words);
+      const [cls, words, why] = this.mark(entry);
+      const item = el('li', { class: cls }, words);
+      if (why.length > 0) {
+        const list = el('ul', { class: 'why' });
+        list.append(...why.map((line) => el('li', {}, line)));
+        item.append(list);
+      }
+      return item;
     }));
     const { right, asked, total } = this.score();
     this.part('score').textContent = `Score: ${right} right of ${asked} asked; ${total} ${total === 1 ? 'question' : 'questions'} in the lesson` +
@@ -230,10 +241,10 @@ export class Lesson {
     const answer = this.answerOf(q);
     const right = this.stores(q).every((s) => given[s] === (q.store === 'all' ? answer[s] : answer));
     this.book.answer(entry.id, right ? 1 : 0, 1, JSON.stringify(value), JSON.stringify(answer));
-    const [, words] = this.mark(entry);
+    const [, words, why] = this.mark(entry);
     const { right: r, asked, total } = this.score();
     const next = this.open(step).length === 0;
-    this.page.say(`${words} Score: ${r} of ${asked}, ${total} questions.${next ? '' : ' Next question.'}`);
+    this.page.say(`${[words, ...why].join(' ')} Score: ${r} of ${asked}, ${total} questions.${next ? '' : ' Next question.'}`);
     this.asking = null;
     if (next) {
       this.page.go(step);
@@ -276,9 +287,9 @@ export class Lesson {
     const table = this.part('summary-table');
     const head = el('tr');
     for (const h of ['line', 'question', 'your answer', 'the answer', 'outcome']) head.append(el('th', { scope: 'col' }, h));
-    table.replaceChildren(el('caption', {}, `Every question: ${right} right of ${total} (${asked} asked)`), head, ...rows.map((r) => {
+    table.replaceChildren(el('caption', {}, `Every question: ${right} right of ${total} (${asked} asked)`), head, ...rows.map((r, i) => {
       const tr = el('tr', { class: r.outcome });
-      for (const text of [r.line, `${r.ask} (${r.store === 'all' ? 'each store' : `${r.store} store`})`, r.given || '\u2013', r.answer, r.outcome]) tr.append(el('td', {}, String(text)));
+      for (const text of [r.line, this.asks(this.all[i].q), r.given || '\u2013', r.answer, r.outcome]) tr.append(el('td', {}, String(text)));
       return tr;
     }));
   }

@@ -149,7 +149,7 @@ describe('a lesson on the page', () => {
     await atStep(page, 11);
     const wrong = await text(page, '#lesson .marks .wrong');
     assert.match(wrong, /You said list 2, queue 2, ring 2; it was list 1, queue 1, ring 1/);
-    assert.match(wrong, /the list store: a block was added at the back\. Why: tail_pos was 9/);
+    assert.match(wrong, /\.\s*The list store: a block was added at the back\. Why: tail_pos was 9/);
     assert.match(await score(page), /^Score: 1 right of 2 asked; 4 questions/);
     assert.deepEqual(await axeFinds(page), [], 'a wrong answer explained');
     // Farming: back to the question's step ten times; it is never asked again.
@@ -157,7 +157,7 @@ describe('a lesson on the page', () => {
       await page.keyboard.press('ArrowLeft');
       await atStep(page, 10);
       assert.ok(await page.locator('#lesson form').isHidden(), 'an answered question is not asked again');
-      assert.equal(await page.locator('#lesson .marks li').count(), 2, 'its marks are shown');
+      assert.equal(await page.locator('#lesson .marks > li').count(), 2, 'its marks are shown');
       await page.keyboard.press('ArrowRight');
       await atStep(page, 11);
     }
@@ -169,7 +169,7 @@ describe('a lesson on the page', () => {
     await page.keyboard.press('ArrowLeft');
     await atStep(page, 11);
     assert.ok(await page.locator('#lesson form').isHidden(), 'a peeked question is not asked again');
-    assert.match(await text(page, '#lesson .marks .forfeited'), /forfeited: How many block copies .*You went past it without an answer; it was 4\. the queue store: it was 4 = 2 blocks, each copied out/);
+    assert.match(await text(page, '#lesson .marks .forfeited'), /forfeited: How many block copies .*You went past it without an answer; it was 4\.\s*The queue store: it was 4 = 2 blocks, each copied out/);
     assert.match(await score(page), /^Score: 1 right of 3 asked/);
     // Jumping: the address past the last question.
     await page.evaluate((h) => { location.hash = h; }, hash(SMALL, 13));
