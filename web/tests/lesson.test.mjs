@@ -221,6 +221,37 @@ describe('a lesson on the page', () => {
     assertStayedHome(seen);
   });
 
+  test('a lesson from a file, from the editor, saved and linked; its slide announced; the link written as it plays', async () => {
+    const { page, seen } = await open(browser, '');
+    await page.locator('#open-lesson').setInputFiles({ name: 'small.lesson', mimeType: 'text/plain', buffer: Buffer.from(SMALL) });
+    await until(page, () => document.querySelector('#lesson h2')?.textContent === 'The lesson' && document.body.dataset.running === undefined);
+    assert.equal(await page.locator('#editor').inputValue(), SMALL, 'its text in the editor');
+    assert.ok(await page.locator('#predict-mode').isHidden(), 'no predict mode in a lesson');
+    await page.locator('#forward').focus();
+    await page.keyboard.press('ArrowRight');
+    await atStep(page, 1);
+    await until(page, () => document.querySelector('#announce').textContent.startsWith('Fill. Ten elements fill block 0. Step 1 of 13'));
+    await page.waitForURL((url) => new URLSearchParams(url.hash.slice(1)).get('lesson') === SMALL);
+    const [file] = await Promise.all([page.waitForEvent('download'), page.locator('[data-lesson=save]').click()]);
+    assert.equal(readFileSync(await file.path(), 'utf8'), SMALL);
+    await page.evaluate(() => { navigator.clipboard.writeText = async (copied) => { window.copied = copied; }; });
+    await page.locator('[data-lesson=link]').click();
+    await until(page, () => window.copied);
+    const link = await page.evaluate(() => window.copied);
+    assert.equal(new URLSearchParams(link.split('#')[1]).get('lesson'), SMALL);
+    assert.match(await text(page, '#announce'), /link to this lesson is copied/);
+    // The editor's text run as a lesson; the built-in one by its button, linked as #lesson.
+    await page.fill('#editor', 'push_back 1\n#? len all\npush_back 2\n');
+    await page.click('#run-lesson');
+    await until(page, () => document.querySelector('#lesson .score').textContent.includes('1 question in the lesson'));
+    await page.click('#demo-lesson');
+    await until(page, () => document.querySelector('#lesson .caption').textContent.startsWith('16 questions'));
+    await page.waitForURL(/#lesson&step=0$/);
+    await page.click('#demo');
+    await until(page, () => document.querySelector('#lesson').hidden && !document.querySelector('#predict-mode').hidden);
+    assertStayedHome(seen);
+  });
+
   test('a refused lesson line is shown as a refusal at its line', async () => {
     const { page, seen } = await open(browser, hash('push_back 1\n#? blok list\npush_back 2\n', 2));
     assert.match(await where(page), /^Step 2 of 2: .*line 2 was refused: unknown question "blok"; did you mean "block"\?/);
