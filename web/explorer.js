@@ -403,12 +403,12 @@ class Explorer {
     const to = this.lesson.gate(asked, forced);
     const held = to < asked && asked > this.n;
     if (to < asked) {
+      n = to;
       move = null;
       this.want = 0;  // held: not gone to once it arrives either
       if (this.nav.playing) this.nav.pause();
     }
     if (this.nav.predict && this.settled?.model === this.model && to > this.settled.n) this.predict.passed(this.settled.n);
-    n = to;
     this.n = Math.max(0, Math.min(this.length, n));
     // A move past the step's last is the step whole.
     this.move = move === null || n !== this.n || move >= this.moveTotal(this.n) ? null : Math.max(0, move);
