@@ -10,6 +10,7 @@ import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
 import { Lesson, download } from './lesson.js';
+import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { movesOf } from './moves.js';
 import { DEMO, Navigation, keptStorage } from './navigation.js';
@@ -74,6 +75,7 @@ class Explorer {
     this.lesson = new Lesson(this, $('lesson'), keptStorage);
     this.wantForced = false;  // `want` came from the address or the slider
     this.settled = null;      // the step last shown as asked for: {model, n}
+    this.pictures = new Pictures(this, $('export'));
     this.described = [];    // a hidden text a panel: its step in words
     this.engine = new EngineClient([engine, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
