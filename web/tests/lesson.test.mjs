@@ -122,6 +122,7 @@ describe('a lesson on the page', () => {
     assert.ok(await page.locator('#lesson form').isVisible());
     assert.ok(await page.locator('.chart').isHidden());
     assert.ok(await page.locator('.jumps').isHidden());
+    assert.ok(await page.locator('#export').isHidden(), 'no pictures of steps to come');
     assert.equal(await text(page, '#lesson h2'), 'A block is added', "the coming step's slide");
     assert.match(await text(page, '#lesson .caption'), /no free slot after the last/);
     assert.match(await text(page, '#lesson form'), /the next step waits for your answer/);
