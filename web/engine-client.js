@@ -7,8 +7,9 @@
 // unpacking and compiling the engine before its first step is drawn.
 export class EngineClient {
   // `sources()`: a promise of the engine's text and the worker's. `on`:
-  // what to do with ready(help), unavailable(why), trace(text),
-  // done(refusal) and failed(why); the last three for the current run only.
+  // what to do with ready(help), unavailable(why), lessonText(text),
+  // trace(text), done(refusal) and failed(why); the last four for the
+  // current run only.
   constructor(sources, on) {
     this.sources = sources;
     this.on = on;
@@ -71,6 +72,7 @@ export class EngineClient {
     } else if (message.id === this.current) {
       if (message.type === 'done' || message.type === 'failed') this.current = 0;
       if (message.type === 'trace') this.on.trace(message.text);
+      else if (message.type === 'lesson-text') this.on.lessonText(message.text);
       else if (message.type === 'done') this.on.done(message.refusal);
       else this.on.failed(message.message);
     }
@@ -86,14 +88,16 @@ export class EngineClient {
 
   get running() { return this.current !== 0; }
 
-  run(script) {
+  // `lesson`: run it as a lesson; a null script with it is the built-in
+  // lesson, whose text comes first, to on.lessonText(text).
+  run(script, lesson = false) {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.post({ id: this.current, script });
+    this.post({ id: this.current, script, lesson });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets

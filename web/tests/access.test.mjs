@@ -181,8 +181,12 @@ describe('reading and reaching the page', () => {
       assert.match(await text(page, '#predict .score'), /3 of 3/);
       assert.match(await text(page, '#predict [role=status]'), /^Step 50, list store: 3 of 3 right/);
       // Step 51 in the queue store: the same walk is 10 block copies there.
+      // Each step's guesses start empty.
+      assert.equal(await page.locator(`${form} [name=block]`).inputValue(), '');
       await page.selectOption(`${form} [name=store]`, 'queue');
+      await page.fill(`${form} [name=block]`, '3');
       await page.fill(`${form} [name=slot]`, '2');
+      await page.fill(`${form} [name=moved]`, '3');
       await page.focus(`${form} [name=check]`);
       await page.keyboard.press('Enter');
       await until(page, () => document.querySelector('#where').textContent.startsWith('Step 51 '));
