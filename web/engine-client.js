@@ -89,15 +89,16 @@ export class EngineClient {
   get running() { return this.current !== 0; }
 
   // `lesson`: run it as a lesson; a null script with it is the built-in
-  // lesson, whose text comes first, to on.lessonText(text).
-  run(script, lesson = false) {
+  // lesson, or the practice lesson of seed `practice`, whose text comes
+  // first, to on.lessonText(text).
+  run(script, lesson = false, practice = null) {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.post({ id: this.current, script, lesson });
+    this.post({ id: this.current, script, lesson, practice });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets
