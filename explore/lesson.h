@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,14 +31,14 @@ namespace explore {
 // The question words, once: the parser, the terminal, the trace and the
 // docs' table all come from this table.
 struct QuestionWord {
-  std::string_view name;
+  std::string name;
   // The question asked when the lesson gives none; STORE stands for "the
   // queue store" or "each store".
-  std::string_view asks;
-  std::string_view reads;  // where the answer is read from the step
+  std::string asks;
+  std::string reads;  // where the answer is read from the step
   // The answer on one store, or nothing when the step has none (no slot
   // reached, no pointer slots).
-  std::optional<std::int64_t> (*answer)(const StoreStep& store);
+  std::function<std::optional<std::int64_t>(const StoreStep& store)> answer;
 };
 const std::vector<QuestionWord>& question_words();
 const QuestionWord* find_question(std::string_view name);
