@@ -13,6 +13,7 @@
 #ifndef EXPLORE_LESSON_H
 #define EXPLORE_LESSON_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,11 @@ struct QuestionWord {
 };
 const std::vector<QuestionWord>& question_words();
 const QuestionWord* find_question(std::string_view name);
+
+// A lesson is checked whole before any of it is shown, so it is held whole:
+// deque-explore refuses a lesson file larger than this (four times what the
+// page takes, explore/page_entry.h) before it has read more.
+constexpr std::size_t kMaxLessonBytes = std::size_t{1024} * 1024;
 
 // The demonstration's guided tour, as a lesson.
 std::string_view demonstration_lesson();

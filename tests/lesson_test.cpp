@@ -648,5 +648,36 @@ TEST(LessonProgramTest, ARefusedLessonIsNotPlayed) {
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 }
 
+// A lesson is read whole, up to its limit and no further: a file of the
+// limit's size is played, one a byte larger is refused, and so is a source
+// without end.
+TEST(LessonProgramTest, ALessonPastItsSizeIsRefusedUnread) {
+  const std::string at_limit = ::testing::TempDir() + "at-limit.lesson";
+  const std::string past_limit = ::testing::TempDir() + "past-limit.lesson";
+  std::ofstream(at_limit) << std::string(explore::kMaxLessonBytes - 5, '\n')
+                          << "size\n";
+  std::ofstream(past_limit)
+      << std::string(explore::kMaxLessonBytes - 4, '\n') << "size\n";
+  const std::string refused =
+      " is larger than a lesson may be (1048576 bytes); the lesson was not "
+      "played\n";
+  struct Case {
+    std::string path;
+    int status;
+    std::string err;
+  };
+  for (const Case& c :
+       {Case{at_limit, 0, ""},
+        Case{past_limit, 1, "deque-explore: " + past_limit + refused},
+        Case{"/dev/zero", 1, "deque-explore: /dev/zero" + refused}}) {
+    SCOPED_TRACE(c.path);
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE, {"--lesson", c.path, "--quiet"}, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out.empty(), c.status != 0) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace deque_test
