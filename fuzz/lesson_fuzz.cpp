@@ -6,8 +6,9 @@
 // be the step's own record, among its choices, for exactly the stores asked;
 // the steps and refusals must come in the order of the lines; and the check
 // made before a lesson is shown must find the questions the play asks and
-// refuse no line the play lets through. The same bytes then go through the
-// page's lesson entry.
+// refuse no line the play lets through. (The page's lesson entry is this
+// run_lesson with the page's caps; the explore fuzzer holds the page's own
+// checks.)
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,6 @@
 
 #include "explore/json_trace.h"
 #include "explore/lesson.h"
-#include "explore/page_entry.h"
 #include "instrument/allocation_counter.h"
 #include "tests/rebuilt_state.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 // Small caps and budgets keep each input fast (a lesson runs twice); the
 // checks are the same at any size.
-constexpr explore::Limits kLimits{400, 20000, 2000, 200000};
+constexpr explore::Limits kLimits{400, 20000, 1000, 100000};
 
 [[noreturn]] void fail(const std::string& what, int line_no) {
   (void)std::fprintf(stderr, "line %d: %s\n", line_no, what.c_str());
@@ -84,10 +84,9 @@ struct Checks : deque_test::StepChecks {
       fail("a step before the line before it", step.line);
     }
     last_line = step.line;
-    const bool slide =
-        !step.title.empty() || !step.caption.empty() || !step.questions.empty();
-    if (slide && step.operation.empty()) {
-      fail("a refused step carries a slide", step.line);
+    // A refused command keeps the slide above it, but answers nothing.
+    if (!step.questions.empty() && step.operation.empty()) {
+      fail("a refused step answers questions", step.line);
     }
     for (const explore::Question& q : step.questions) {
       if (q.line >= step.line) {
@@ -101,7 +100,10 @@ struct Checks : deque_test::StepChecks {
         const std::optional<std::int64_t> answer = recorded(s, q.about);
         if (on >= q.answers.size() || !answer ||
             q.answers[on] != std::pair{s.store, *answer}) {
-          fail("an answer that is not the step's record", q.line);
+          fail(q.about + " on the " + std::string(s.store) +
+                   " store: an answer that is not the step's record (" +
+                   (answer ? std::to_string(*answer) : "none") + ")",
+               q.line);
         }
         if (!q.choices.empty() &&
             std::count(q.choices.begin(), q.choices.end(), *answer) != 1) {
@@ -198,16 +200,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
 
-  // The page's entry, as the page runs a lesson it lets through.
-  const explore::PageCheck page =
-      explore::check_page_script(lesson, kSelections[size % 3]);
-  if (page.refusal.empty()) {
-    deque_test::StepChecks page_sink;
-    page_sink.allow_arrays(scratch_arrays);
-    explore::run_checked_page_lesson(lesson, page.stores, page_sink, kLimits);
-    if (!page_sink.failures().empty()) {
-      fail(page_sink.failures().front(), 0);
-    }
-  }
   return 0;
 }

@@ -658,24 +658,24 @@ TEST(LessonProgramTest, ALessonPastItsSizeIsRefusedUnread) {
                           << "size\n";
   std::ofstream(past_limit)
       << std::string(explore::kMaxLessonBytes - 4, '\n') << "size\n";
-  const std::string refused =
-      " is larger than a lesson may be (1048576 bytes); the lesson was not "
-      "played\n";
-  struct Case {
-    std::string path;
-    int status;
-    std::string err;
+  // A refused lesson: status 1, and this said of it.
+  const auto refusal = [](const std::string& path) {
+    std::string said = "deque-explore: ";
+    said += path;
+    said +=
+        " is larger than a lesson may be (1048576 bytes); the lesson was "
+        "not played\n";
+    return said;
   };
-  for (const Case& c :
-       {Case{at_limit, 0, ""},
-        Case{past_limit, 1, "deque-explore: " + past_limit + refused},
-        Case{"/dev/zero", 1, "deque-explore: /dev/zero" + refused}}) {
-    SCOPED_TRACE(c.path);
+  for (const auto& [path, status] :
+       {std::pair{at_limit, 0}, std::pair{past_limit, 1},
+        std::pair{std::string("/dev/zero"), 1}}) {
+    SCOPED_TRACE(path);
     const ProgramRun run =
-        run_program(DEQUE_EXPLORE, {"--lesson", c.path, "--quiet"}, "");
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out.empty(), c.status != 0) << run.out;
+        run_program(DEQUE_EXPLORE, {"--lesson", path, "--quiet"}, "");
+    EXPECT_EQ(run.err, status == 0 ? "" : refusal(path));
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out.empty(), status != 0) << run.out;
   }
 }
 
