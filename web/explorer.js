@@ -9,6 +9,7 @@
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
+import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { movesOf } from './moves.js';
 import { DEMO, Navigation } from './navigation.js';
@@ -69,6 +70,7 @@ class Explorer {
     this.chartTaken = 0;       // when the chart last took steps in, by performance.now()
     this.nav = new Navigation(this, $('speed'));
     this.predict = new Predict(this, $('predict'));
+    this.pictures = new Pictures(this, $('export'));
     this.described = [];    // a hidden text a panel: its step in words
     this.engine = new EngineClient([engine, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
@@ -100,6 +102,8 @@ class Explorer {
     if (at < 0) this.go(this.n - 1);
     else if (at > total) { if (this.n < this.length) this.go(this.n + 1, 1); }
     else this.go(this.n, at);
+    // A move asked for is said, as a step is; the step's last is the step.
+    if (this.move !== null) $('announce').textContent = $('move-words').textContent;
   }
 
   // Motion: off by the page's switch or the browser's setting.
@@ -139,6 +143,9 @@ class Explorer {
     const total = this.moveTotal(n);
     for (const panel of this.panels) panel.draw(model, n, this.move);
     $('moves').textContent = `moves: ${this.move ?? total} of ${total}`;
+    // Each store's move in words, for those part-way through the step.
+    const words = this.panels.filter((panel) => panel.moveText).map((panel) => `${panel.name}: ${panel.moveText}`);
+    $('move-words').textContent = words.length ? `move ${this.move}: ${words.join('; ')}` : '';
     $('move-back').disabled = n === 0;
     $('move-next').disabled = n === this.length && this.move === null;
   }
