@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -454,20 +453,27 @@ int run_lines(explore::Interpreter& interpreter, const ScriptSource& source,
 // answers having run out.
 constexpr int kUnanswered = 3;
 
-// A lesson's text: the built-in one, or the file's, whole.
-bool read_lesson(const std::string& name, std::string& text) {
+enum class Read { kWhole, kFailed, kTooLarge };
+
+// A lesson's text: the built-in one, or the file's, whole. At most one byte
+// past kMaxLessonBytes is read, whatever the file is (a pipe, a device).
+Read read_lesson(const std::string& name, std::string& text) {
   if (name == "demo") {
     text = std::string(explore::demonstration_lesson());
-    return true;
+    return Read::kWhole;
   }
   std::ifstream in(name, std::ios::binary);
   if (!in.is_open()) {
-    return false;
+    return Read::kFailed;
   }
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  text = whole.str();
-  return static_cast<bool>(in) || in.eof();
+  text.resize(explore::kMaxLessonBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    return Read::kFailed;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text.size() > explore::kMaxLessonBytes ? Read::kTooLarge
+                                                : Read::kWhole;
 }
 
 std::string said(const std::vector<std::int64_t>& numbers) {
@@ -760,10 +766,18 @@ class LessonPlayer {
 // --lesson: the lesson played, or with --json its trace written.
 int run_lesson_option(const Options& o, const explore::StoreSelection& stores) {
   std::string lesson;
-  if (!read_lesson(o.lesson, lesson)) {
+  errno = 0;
+  const Read read = read_lesson(o.lesson, lesson);
+  if (read == Read::kFailed) {
     std::cerr << "deque-explore: cannot read " << o.lesson << ": "
               << std::strerror(errno) << "\n";
     return 2;
+  }
+  if (read == Read::kTooLarge) {
+    std::cerr << "deque-explore: " << o.lesson
+              << " is larger than a lesson may be (" << explore::kMaxLessonBytes
+              << " bytes); the lesson was not played\n";
+    return 1;
   }
   if (o.json) {
     explore::JsonTrace trace(std::cout, stores);

@@ -23,16 +23,6 @@ using detail::printable;
 using detail::Refusal;
 using detail::split_words;
 
-template <std::uint64_t StepCost::*M>
-std::optional<std::int64_t> cost_answer(const StoreStep& s) {
-  return static_cast<std::int64_t>(s.cost.*M);
-}
-
-template <std::uint32_t block_deque::DequeCounters::*M>
-std::optional<std::int64_t> counter_answer(const StoreStep& s) {
-  return std::int64_t{s.counters.*M};
-}
-
 template <std::uint32_t Reached::*M>
 std::optional<std::int64_t> at_answer(const StoreStep& s) {
   if (!s.at) {
@@ -54,8 +44,6 @@ std::optional<std::int64_t> pointer_slot_answer(const StoreStep& s) {
   }
   return std::int64_t{*s.at->pointer_slot};
 }
-
-using Counters = block_deque::DequeCounters;
 
 std::string_view trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -401,40 +389,41 @@ struct NoSink : StepSink {
 
 }  // namespace
 
+// The reached slot's questions, then one for each cost and each counter,
+// from their field tables.
 const std::vector<QuestionWord>& question_words() {
-  static const std::vector<QuestionWord> table = {
-      {"block", "Which block does STORE reach?", "`at`: its block",
-       at_answer<&Reached::block>},
-      {"slot", "Which slot of its block does STORE reach?", "`at`: its slot",
-       at_answer<&Reached::slot>},
-      {"row_slot", "Which row slot (position + head_pos) does STORE reach?",
-       "`at`: its row slot", at_answer<&Reached::row_slot>},
-      {"pointer_slot", "Which pointer slot holds the block STORE reaches?",
-       "`at`: its pointer slot (the ring's only)", pointer_slot_answer},
-      {"value", "What value does STORE read, write or take out?",
-       "`at`: the value read, written or removed there", value_answer},
-      {"blocks_walked", "How many links does STORE walk?",
-       "`cost`: blocks_walked", cost_answer<&StepCost::blocks_walked>},
-      {"block_copies", "How many block copies does STORE make?",
-       "`cost`: block_copies", cost_answer<&StepCost::block_copies>},
-      {"blocks_added", "How many blocks does STORE add?",
-       "`cost`: blocks_added", cost_answer<&StepCost::blocks_added>},
-      {"blocks_discarded", "How many blocks does STORE discard?",
-       "`cost`: blocks_discarded", cost_answer<&StepCost::blocks_discarded>},
-      {"pointer_growths",
-       "How many times does the pointer array of STORE grow?",
-       "`cost`: pointer_growths", cost_answer<&StepCost::pointer_growths>},
-      {"pointers_copied", "How many pointers does STORE copy?",
-       "`cost`: pointers_copied", cost_answer<&StepCost::pointers_copied>},
-      {"len", "What is len on STORE after the step?", "`counters`: len",
-       counter_answer<&Counters::len>},
-      {"num_blocks", "What is num_blocks on STORE after the step?",
-       "`counters`: num_blocks", counter_answer<&Counters::num_blocks>},
-      {"head_pos", "What is head_pos on STORE after the step?",
-       "`counters`: head_pos", counter_answer<&Counters::head_pos>},
-      {"tail_pos", "What is tail_pos on STORE after the step?",
-       "`counters`: tail_pos", counter_answer<&Counters::tail_pos>},
-  };
+  static const std::vector<QuestionWord> table = [] {
+    std::vector<QuestionWord> words = {
+        {"block", "Which block does STORE reach?", "`at`: its block",
+         at_answer<&Reached::block>},
+        {"slot", "Which slot of its block does STORE reach?", "`at`: its slot",
+         at_answer<&Reached::slot>},
+        {"row_slot", "Which row slot (position + head_pos) does STORE reach?",
+         "`at`: its row slot", at_answer<&Reached::row_slot>},
+        {"pointer_slot", "Which pointer slot holds the block STORE reaches?",
+         "`at`: its pointer slot (the ring's only)", pointer_slot_answer},
+        {"value", "What value does STORE read, write or take out?",
+         "`at`: the value read, written or removed there", value_answer},
+    };
+    for (const CostField& field : kCostFields) {
+      words.push_back({field.name, field.asks,
+                       std::string("`cost`: ") + field.name,
+                       [member = field.member](const StoreStep& s) {
+                         return std::optional<std::int64_t>(
+                             static_cast<std::int64_t>(s.cost.*member));
+                       }});
+    }
+    for (const block_deque::CounterField& field : block_deque::kCounterFields) {
+      const std::string name = field.name;
+      words.push_back({name, "What is " + name + " on STORE after the step?",
+                       "`counters`: " + name,
+                       [member = field.member](const StoreStep& s) {
+                         return std::optional<std::int64_t>(
+                             std::int64_t{s.counters.*member});
+                       }});
+    }
+    return words;
+  }();
   return table;
 }
 

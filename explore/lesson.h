@@ -13,9 +13,11 @@
 #ifndef EXPLORE_LESSON_H
 #define EXPLORE_LESSON_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,17 +32,22 @@ namespace explore {
 // The question words, once: the parser, the terminal, the trace and the
 // docs' table all come from this table.
 struct QuestionWord {
-  std::string_view name;
+  std::string name;
   // The question asked when the lesson gives none; STORE stands for "the
   // queue store" or "each store".
-  std::string_view asks;
-  std::string_view reads;  // where the answer is read from the step
+  std::string asks;
+  std::string reads;  // where the answer is read from the step
   // The answer on one store, or nothing when the step has none (no slot
   // reached, no pointer slots).
-  std::optional<std::int64_t> (*answer)(const StoreStep& store);
+  std::function<std::optional<std::int64_t>(const StoreStep& store)> answer;
 };
 const std::vector<QuestionWord>& question_words();
 const QuestionWord* find_question(std::string_view name);
+
+// A lesson is checked whole before any of it is shown, so it is held whole:
+// deque-explore refuses a lesson file larger than this (four times what the
+// page takes, explore/page_entry.h) before it has read more.
+constexpr std::size_t kMaxLessonBytes = std::size_t{1024} * 1024;
 
 // The demonstration's guided tour, as a lesson.
 std::string_view demonstration_lesson();

@@ -86,18 +86,26 @@ struct StepCost {
   StepCost& operator+=(const StepCost& c);
 };
 
-// The costs by name, in the order every face shows them.
+// The costs by name, in the order every face shows them, each with the
+// question a lesson asks of it (STORE stands for the store asked about).
 struct CostField {
   const char* name;
   std::uint64_t StepCost::*member;
+  const char* asks;
 };
 inline constexpr std::array<CostField, 6> kCostFields{{
-    {"blocks_walked", &StepCost::blocks_walked},
-    {"block_copies", &StepCost::block_copies},
-    {"blocks_added", &StepCost::blocks_added},
-    {"blocks_discarded", &StepCost::blocks_discarded},
-    {"pointer_growths", &StepCost::pointer_growths},
-    {"pointers_copied", &StepCost::pointers_copied},
+    {"blocks_walked", &StepCost::blocks_walked,
+     "How many links does STORE walk?"},
+    {"block_copies", &StepCost::block_copies,
+     "How many block copies does STORE make?"},
+    {"blocks_added", &StepCost::blocks_added,
+     "How many blocks does STORE add?"},
+    {"blocks_discarded", &StepCost::blocks_discarded,
+     "How many blocks does STORE discard?"},
+    {"pointer_growths", &StepCost::pointer_growths,
+     "How many times does the pointer array of STORE grow?"},
+    {"pointers_copied", &StepCost::pointers_copied,
+     "How many pointers does STORE copy?"},
 }};
 
 inline StepCost& StepCost::operator+=(const StepCost& c) {

@@ -24,8 +24,26 @@ std::vector<std::uint64_t StepCost::*> costs() {
   return in_order;
 }
 
+// Whether the policy lists `cost` among its costs.
+template <class Policy>
+constexpr bool lists(std::uint64_t StepCost::*cost) {
+  for (std::uint64_t StepCost::*listed : Policy::kCosts) {
+    if (listed == cost) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Each store's costs are its own to list (what it can cost is its design,
+// not something a trait can tell); the one they must agree with is its cost
+// model: a store copies blocks exactly when a model predicts the copies.
 template <class Policy>
 StoreRow row() {
+  static_assert(
+      lists<Policy>(&StepCost::block_copies) == (Policy::kCostModel != nullptr),
+      "a store that copies blocks needs a cost model, and one "
+      "with a cost model lists block_copies");
   return {Policy::kName,
           Policy::kContainer,
           costs<Policy>(),

@@ -19,6 +19,7 @@
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
 #include "explore/text_view.h"
+#include "explore_test_support.h"
 #include "instrument/allocation_counter.h"
 #include "rebuilt_state.h"
 #include "run_program.h"
@@ -26,15 +27,6 @@
 
 namespace deque_test {
 namespace {
-
-using explore::Interpreter;
-using explore::Limits;
-using explore::Step;
-using explore::StoreStep;
-
-explore::StoreSelection stores(const char* names) {
-  return *explore::parse_stores(names);
-}
 
 // The step's record of the store named. REQUIRES: the step ran on it.
 const StoreStep& on(const Step& step, std::string_view store) {

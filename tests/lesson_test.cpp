@@ -18,28 +18,11 @@
 #include "deque_test_support.h"
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
+#include "explore_test_support.h"
 #include "run_program.h"
 
 namespace deque_test {
 namespace {
-
-using explore::Question;
-using explore::RefusalKind;
-using explore::Step;
-using explore::StoreStep;
-
-explore::StoreSelection stores(const char* names) {
-  return *explore::parse_stores(names);
-}
-
-// A lesson's text on one line, for a test's name.
-std::string one_line(const std::string& text) {
-  std::string line;
-  for (const char ch : text) {
-    line += ch == '\n' ? std::string("\\n") : std::string(1, ch);
-  }
-  return line;
-}
 
 struct Kept : explore::StepSink {
   std::vector<Step> steps;
@@ -103,6 +86,7 @@ std::string docs_example() { return fenced(doc("lessons.md"), "lesson"); }
 // The lines.
 
 struct Formed {
+  const char* name;
   const char* lesson;
   const char* title;
   const char* caption;
@@ -113,7 +97,7 @@ struct Formed {
   std::size_t answers;
 };
 
-void PrintTo(const Formed& f, std::ostream* out) { *out << one_line(f.lesson); }
+void PrintTo(const Formed& f, std::ostream* out) { *out << f.name; }
 
 class LessonLineTest : public ::testing::TestWithParam<Formed> {};
 
@@ -151,34 +135,57 @@ TEST_P(LessonLineTest, BelongsToTheStepAfterIt) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, LessonLineTest,
     ::testing::Values(
-        Formed{"## The first read", "The first read", "", nullptr, {}, 0},
-        Formed{"##Tight   ", "Tight", "", nullptr, {}, 0},
-        Formed{"# one\n#\n#   two\n\n# three",
+        Formed{"a title",
+               "## The first read",
+               "The first read",
+               "",
+               nullptr,
+               {},
+               0},
+        Formed{"a title without a space",
+               "##Tight   ",
+               "Tight",
+               "",
+               nullptr,
+               {},
+               0},
+        Formed{"a caption of several lines",
+               "# one\n#\n#   two\n\n# three",
                "",
                "one\n\n  two\nthree",
                nullptr,
                {},
                0},
-        Formed{"  ## Both\n  # said", "Both", "said", nullptr, {}, 0},
-        Formed{"#? block all",
+        Formed{"an indented title and caption",
+               "  ## Both\n  # said",
+               "Both",
+               "said",
+               nullptr,
+               {},
+               0},
+        Formed{"a question of every store",
+               "#? block all",
                "",
                "",
                "block all Which block does each store reach?",
                {},
                3},
-        Formed{"#? slot queue 1 3 5",
+        Formed{"a question with choices",
+               "#? slot queue 1 3 5",
                "",
                "",
                "slot queue Which slot of its block does the queue store reach?",
                {1, 3, 5},
                1},
-        Formed{"#?   value   list  -3 3 :  Which value?  ",
+        Formed{"a question in its own words",
+               "#?   value   list  -3 3 :  Which value?  ",
                "",
                "",
                "value list Which value?",
                {-3, 3},
                1},
-        Formed{"#? pointer_slot ring: Where is it held: which slot?",
+        Formed{"a question with a colon in its words",
+               "#? pointer_slot ring: Where is it held: which slot?",
                "",
                "",
                "pointer_slot ring Where is it held: which slot?",
@@ -202,14 +209,13 @@ TEST(LessonLineTest, EveryQuestionWordIsAnsweredOnTheRing) {
 }
 
 struct Malformed {
+  const char* name;
   const char* lesson;
   const char* stores;
   Refusal refusal;
 };
 
-void PrintTo(const Malformed& m, std::ostream* out) {
-  *out << one_line(m.lesson);
-}
+void PrintTo(const Malformed& m, std::ostream* out) { *out << m.name; }
 
 class LessonRefusalTest : public ::testing::TestWithParam<Malformed> {};
 
@@ -252,19 +258,22 @@ constexpr RefusalKind kNoAnswer = RefusalKind::kNoAnswer;
 INSTANTIATE_TEST_SUITE_P(
     Lines, LessonRefusalTest,
     ::testing::Values(
-        Malformed{"#?\nget 0",
+        Malformed{"a question without a word",
+                  "#?\nget 0",
                   "all",
                   {2,
                    "#?: a question needs a question word and a store: #? "
                    "WORD STORE [CHOICE...] [: QUESTION]",
                    kArguments}},
-        Malformed{"#? blok_copies queue\nget 0",
+        Malformed{"a misspelt question word",
+                  "#? blok_copies queue\nget 0",
                   "all",
                   {2,
                    "#? blok_copies queue: unknown question \"blok_copies\"; "
                    "did you mean \"block_copies\"?",
                    RefusalKind::kUnknownQuestion}},
-        Malformed{"#? colour all\nget 0",
+        Malformed{"an unknown question word",
+                  "#? colour all\nget 0",
                   "all",
                   {2,
                    "#? colour all: unknown question \"colour\"; the questions "
@@ -273,63 +282,75 @@ INSTANTIATE_TEST_SUITE_P(
                    "blocks_discarded, pointer_growths, pointers_copied, len, "
                    "num_blocks, head_pos, tail_pos",
                    RefusalKind::kUnknownQuestion}},
-        Malformed{"#? len : How long?\nget 0",
+        Malformed{"a question without a store",
+                  "#? len : How long?\nget 0",
                   "all",
                   {2,
                    "#? len : How long?: len needs a store (all, or one of "
                    "list, queue, ring)",
                    kArguments}},
-        Malformed{"#? len tree\nget 0",
+        Malformed{"an unknown store",
+                  "#? len tree\nget 0",
                   "all",
                   {2,
                    "#? len tree: unknown store \"tree\" (all, or one of list, "
                    "queue, ring)",
                    kStore}},
-        Malformed{"#? len ring\nget 0",
+        Malformed{"a store not run",
+                  "#? len ring\nget 0",
                   "list,queue",
                   {2,
                    "#? len ring: the ring store is not run (the stores run: "
                    "list, queue)",
                    kStore}},
-        Malformed{"#? len all 1 x\nget 0",
+        Malformed{"a choice not a number",
+                  "#? len all 1 x\nget 0",
                   "all",
                   {2, "#? len all 1 x: the choice \"x\" is not a number",
                    RefusalKind::kNotANumber}},
-        Malformed{"#? len all 1\nget 0",
+        Malformed{"a single choice",
+                  "#? len all 1\nget 0",
                   "all",
                   {2, "#? len all 1: a choice list needs two choices at least",
                    kChoices}},
         Malformed{
+            "a choice given twice",
             "#? len all 1 2 1\nget 0",
             "all",
             {2, "#? len all 1 2 1: the choice 1 is given twice", kChoices}},
-        Malformed{"#? block_copies all 2 4\nget 0",
+        Malformed{"an answer not among the choices",
+                  "#? block_copies all 2 4\nget 0",
                   "list,queue",
                   {2,
                    "#? block_copies all 2 4: the list store's answer, 0, is "
                    "not among the choices (2, 4)",
                    kChoices}},
         Malformed{
+            "a question at the end of the lesson",
             "#? len all",
             "all",
             {2, "#? len all: no step follows it: the lesson ends", kNoStep}},
         Malformed{
+            "a question before a command of no step",
             "#? len all\n\nhelp\nget 0",
             "all",
             {2, "#? len all: no step follows it: line 4 runs none", kNoStep}},
-        Malformed{"#? len all\npush_back 2..4",
+        Malformed{"a question before a command of three steps",
+                  "#? len all\npush_back 2..4",
                   "all",
                   {2,
                    "#? len all: it asks about one step, and line 3 runs 3 "
                    "(write that operation on a line of its own)",
                    kNoStep}},
-        Malformed{"#? block all\nprint",
+        Malformed{"a question with no answer on a print",
+                  "#? block all\nprint",
                   "all",
                   {2,
                    "#? block all: block has no answer for \"print\" on the "
                    "list store",
                    kNoAnswer}},
-        Malformed{"#? pointer_slot queue\nget 0",
+        Malformed{"a pointer slot asked of the queue",
+                  "#? pointer_slot queue\nget 0",
                   "all",
                   {2,
                    "#? pointer_slot queue: pointer_slot has no answer for "
@@ -519,14 +540,13 @@ std::string example_file() {
 }
 
 struct Session {
+  const char* name;
   const char* answers;
   int status;
   const char* score;
 };
 
-void PrintTo(const Session& s, std::ostream* out) {
-  *out << one_line(s.answers);
-}
+void PrintTo(const Session& s, std::ostream* out) { *out << s.name; }
 
 class LessonProgramTest : public ::testing::TestWithParam<Session> {};
 
@@ -548,14 +568,19 @@ TEST_P(LessonProgramTest, ScoresEachQuestionOnceAndSumsUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, LessonProgramTest,
-    ::testing::Values(
-        Session{"1 1\n0\n1\n1\n4\n", 0, "\nscore: 5 of 5 right\n"},
-        Session{"0 0\n9\n0\n0\n0\n", 0, "\nscore: 0 of 5 right\n"},
-        // Asked again, unscored, until of the form asked: two numbers, one
-        // of the choices.
-        Session{"1\nx y\n1 1\n5\n0\n1\n1\n4\n", 0, "\nscore: 5 of 5 right\n"},
-        Session{"1 1\n0\n", 3, "\nscore: 2 of 5 right, 3 unanswered\n"},
-        Session{"", 3, "\nscore: 0 of 5 right, 5 unanswered\n"}));
+    ::testing::Values(Session{"every answer right", "1 1\n0\n1\n1\n4\n", 0,
+                              "\nscore: 5 of 5 right\n"},
+                      Session{"every answer wrong", "0 0\n9\n0\n0\n0\n", 0,
+                              "\nscore: 0 of 5 right\n"},
+                      // Asked again, unscored, until of the form asked: two
+                      // numbers, one of the choices.
+                      Session{"asked again until of the form asked",
+                              "1\nx y\n1 1\n5\n0\n1\n1\n4\n", 0,
+                              "\nscore: 5 of 5 right\n"},
+                      Session{"the answers run out", "1 1\n0\n", 3,
+                              "\nscore: 2 of 5 right, 3 unanswered\n"},
+                      Session{"no answers at all", "", 3,
+                              "\nscore: 0 of 5 right, 5 unanswered\n"}));
 
 // docs/lessons.md's session is what the program prints for its answers.
 TEST(LessonProgramTest, TheDocsSessionIsWhatItPrints) {
@@ -621,6 +646,37 @@ TEST(LessonProgramTest, ARefusedLessonIsNotPlayed) {
       run_program(DEQUE_EXPLORE, {"--lesson", path + ".none"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// A lesson is read whole, up to its limit and no further: a file of the
+// limit's size is played, one a byte larger is refused, and so is a source
+// without end.
+TEST(LessonProgramTest, ALessonPastItsSizeIsRefusedUnread) {
+  const std::string at_limit = ::testing::TempDir() + "at-limit.lesson";
+  const std::string past_limit = ::testing::TempDir() + "past-limit.lesson";
+  std::ofstream(at_limit) << std::string(explore::kMaxLessonBytes - 5, '\n')
+                          << "size\n";
+  std::ofstream(past_limit)
+      << std::string(explore::kMaxLessonBytes - 4, '\n') << "size\n";
+  // A refused lesson: status 1, and this said of it.
+  const auto refusal = [](const std::string& path) {
+    std::string said = "deque-explore: ";
+    said += path;
+    said +=
+        " is larger than a lesson may be (1048576 bytes); the lesson was "
+        "not played\n";
+    return said;
+  };
+  for (const auto& [path, status] :
+       {std::pair{at_limit, 0}, std::pair{past_limit, 1},
+        std::pair{std::string("/dev/zero"), 1}}) {
+    SCOPED_TRACE(path);
+    const ProgramRun run =
+        run_program(DEQUE_EXPLORE, {"--lesson", path, "--quiet"}, "");
+    EXPECT_EQ(run.err, status == 0 ? "" : refusal(path));
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out.empty(), status != 0) << run.out;
+  }
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ class StepChecks : public explore::StepSink {
     }
   }
 
+  // Block arrays that no step makes will be allocated before the next step
+  // (a lesson's run to find its refusals first): left out of its count.
+  void allow_arrays(std::size_t n) { arrays_ += n; }
+
   // What the line did, and starts the next.
   std::uint64_t take_line_copies() { return std::exchange(line_copies_, 0); }
   std::size_t take_line_refusals() { return std::exchange(refused_, 0); }

@@ -32,11 +32,10 @@ function svgEl(tag, attrs = {}, text = '') {
 
 // "blocks_walked" as a reader says it, with its count: "3 blocks walked".
 export const costName = (kind) => kind.replace(/_/g, ' ');
+// The singular of each cost's name: its first plural word loses its "s".
 export const costCount = (n, kind) => {
   const words = costName(kind);
-  if (n !== 1) return `${count(n)} ${words}`;
-  // The singular of each cost's name: its first plural word loses its "s".
-  return `1 ${words.replace(/(ie)?s\b/, (m, ie) => (ie ? 'y' : ''))}`;
+  return plural(n, words.replace(/(ie)?s\b/, (m, ie) => (ie ? 'y' : '')), words);
 };
 
 // 1, 2 or 5 times a power of ten, at least `raw`: a tick step that reads well.
