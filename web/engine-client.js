@@ -64,14 +64,15 @@ export class EngineClient {
 
   get running() { return this.current !== 0; }
 
-  run(script) {
+  // `stores`: as the engine takes them ("all", "list,queue").
+  run(script, stores = 'all') {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.worker.postMessage({ id: this.current, script });
+    this.worker.postMessage({ id: this.current, script, stores });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets

@@ -52,7 +52,7 @@ onmessage = async ({ data }) => {
   }
   current = data.id;
   try {
-    const refusal = call(engine, 'explore_stream', data.script, 'all');
+    const refusal = call(engine, 'explore_stream', data.script, data.stores || 'all');
     postMessage({ type: 'done', id: data.id, refusal });
   } catch (error) {
     postMessage({ type: 'failed', id: data.id, message: String(error) });

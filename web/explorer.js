@@ -6,6 +6,8 @@
 // the costs and the stores come with the trace, and the page draws what the
 // records say.
 
+// First: it keeps the page's own source before anything changes it.
+import { keptFields, layOut, reportToLms, storesAsked, storesRefusal, wireClass } from './class.js';
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
@@ -43,8 +45,11 @@ class Explorer {
   // that engine writes it, or null.
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
+    // Every store the engine has, from the demonstration's header.
+    this.storeNames = demoTrace ? JSON.parse(demoTrace.slice(0, demoTrace.indexOf('\n'))).stores.map((store) => store.name) : [];
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
+    this.stores = 'all';    // the stores it runs on, as the link names them (stores=)
     this.loaded = false;    // a script has been asked for
     this.cutShort = false;  // its run was cancelled or failed: a link to it runs it again
     this.refusedWhole = false;  // it was refused for its size, before it ran
@@ -85,6 +90,10 @@ class Explorer {
   // The step the address names: the one asked for until the page shows it.
   get asked() { return Math.max(this.want, this.n); }
   get askedMove() { return this.want > this.n ? this.wantMove : this.move; }
+  // The link asks for other stores than the run's: it is run again.
+  get staleStores() { return this.stores !== storesAsked(); }
+  // The link's fields that are the layout's (class.js).
+  kept() { return keptFields(); }
 
   // The most moves any store makes at step n.
   moveTotal(n) {
@@ -151,13 +160,15 @@ class Explorer {
   // and the link leaves the script out (as a script not the user's), so
   // that neither an editor nor the address bar holds it.
   load(script, own) {
-    const refusal = own ? sizeRefusal(script) : '';
+    const stores = storesAsked();
+    const refusal = storesRefusal(stores, this.storeNames) || (own ? sizeRefusal(script) : '');
     this.loaded = true;
     this.cutShort = refusal !== '';  // a link to it is followed afresh
     this.refusedWhole = refusal !== '';  // the address is left as it came
     // Typing not yet run: the editor differs from the script shown.
     const typedSince = $('editor').value !== this.script;
     this.script = script;
+    this.stores = stores;
     this.own = own && refusal === '';
     this.model = null;
     this.n = 0;
@@ -180,7 +191,7 @@ class Explorer {
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
-    if (script === DEMO && this.demoTrace !== null) {
+    if (script === DEMO && this.demoTrace !== null && this.stores === 'all') {
       // Written by this same engine when the page was built (web.engine
       // holds the two equal): drawn without waiting for the worker.
       this.engine.cancel();
@@ -188,7 +199,7 @@ class Explorer {
       this.arriving(() => this.finished(''));
       return;
     }
-    this.engine.run(script);
+    this.engine.run(script, this.stores);
   }
 
   // The engine's worker hands the trace over faster than the page can take
@@ -427,6 +438,7 @@ class Explorer {
     this.nav.keepFocus();
     this.nav.stepped();
     if (this.nav.predict) this.predict.draw();
+    this.classShown?.();
     if (total > 0 && !this.firstDrawn) {
       this.firstDrawn = true;
       performance.mark('explorer-first-step');  // for web/bench/page-bench.mjs
@@ -552,6 +564,13 @@ function unpack(id) {
 Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => null)]).then(([engine, demoTrace]) => {
   const explorer = new Explorer(engine, demoTrace);
   explorer.wire();
+  window.addEventListener('hashchange', layOut);
+  explorer.classShown = wireClass({
+    link: () => explorer.nav.link(),
+    names: () => explorer.model?.names ?? [],
+    title: () => `${new URLSearchParams(location.hash.slice(1)).has('lesson') ? 'a lesson' : explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`,
+  });
+  reportToLms();
   explorer.nav.fromLink();
   explorer.nav.keepTyped($('editor'));
 }, (error) => {

@@ -125,12 +125,13 @@ export class Navigation {
   }
 
   link() {
-    const params = new URLSearchParams();
+    // The layout's fields first (#embed&stores=list&step=3), as they came.
+    const params = new URLSearchParams(this.page.kept?.() ?? []);
     if (this.predict) params.set('predict', '');
     if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
     if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
-    return '#' + params.toString().replace(/^predict=(&|$)/, 'predict$1');
+    return '#' + params.toString().replace(/(^|&)(embed|chart|predict)=(?=&|$)/g, '$1$2');
   }
 
   // A new run is a new history entry, so that Back returns to the one
@@ -252,7 +253,7 @@ export class Navigation {
     const script = params.get('script');
     // The run shown is kept only if it is this script's and ran to its end
     // (or is still running).
-    const fresh = !page.loaded || page.cutShort;
+    const fresh = !page.loaded || page.cutShort || page.staleStores;
     if (script !== null && (script !== page.script || fresh)) page.load(script, true);
     else if (script === null && (page.own || fresh)) page.load(DEMO, false);
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
