@@ -188,20 +188,25 @@ export function reportToLms() {
 // The controls: the stores to embed, "Copy embed code" with the code in a
 // read-only field beside it, and "Export SCORM package". `page`: link()
 // (the address of the view shown, as a hash), names() (the stores shown)
-// and title() (what the view is, in words).
+// and title(lesson) (what the view is, in words; `lesson`: a lesson is open).
 export function wireClass(page) {
   const box = $('class');
   const field = $('embed-code');
   const said = $('class-said');
   const choices = $('embed-stores');
+  // The lesson the address last named, as it came: the page's own link
+  // may not carry it.
+  let lesson = null;
+  const lessonAsked = () => { lesson = fields().get(LESSON); };
+  lessonAsked();
+  window.addEventListener('hashchange', lessonAsked);
   const say = (text) => { said.textContent = said.textContent === text ? `${text}\u00a0` : text; };
   // The view shown, as a link's fields: its own, and a lesson's if the
   // address has one the link does not.
   const view = () => {
-    const params = new URLSearchParams(page.link().slice(1));
-    for (const key of KEPT) params.delete(key);
-    const given = fields();
-    if (given.has(LESSON) && !params.has(LESSON)) params.set(LESSON, given.get(LESSON));
+    const link = new URLSearchParams(page.link().slice(1));
+    const params = new URLSearchParams(lesson !== null && !link.has(LESSON) ? [[LESSON, lesson]] : []);
+    for (const [key, value] of link) if (!KEPT.includes(key)) params.set(key, value);
     return params;
   };
   const chosen = () => [...choices.querySelectorAll('input:checked')].map((box) => box.value);
@@ -213,7 +218,8 @@ export function wireClass(page) {
     for (const [key, value] of view()) params.set(key, value);
     return location.href.split('#')[0] + hashOf(params);
   };
-  const code = () => (chosen().length === 0 ? '' : iframeCode(src(), page.title()));
+  const title = () => page.title(view().has(LESSON));
+  const code = () => (chosen().length === 0 ? '' : iframeCode(src(), title()));
   const refresh = () => {
     const names = page.names();
     if (choices.dataset.names !== names.join(',')) {
@@ -246,8 +252,7 @@ export function wireClass(page) {
   };
   $('export-scorm').onclick = () => {
     const params = view();
-    const title = `Block deque explorer: ${page.title()}`;
-    const bytes = zip(scormFiles(title, hashOf(params), params.has(LESSON)));
+    const bytes = zip(scormFiles(`Block deque explorer: ${title()}`, hashOf(params), params.has(LESSON)));
     const name = params.has(LESSON) ? 'block-deque-lesson-scorm.zip' : 'block-deque-scorm.zip';
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
     const link = el('a', { href: url, download: name });

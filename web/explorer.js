@@ -568,7 +568,7 @@ Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => nu
   explorer.classShown = wireClass({
     link: () => explorer.nav.link(),
     names: () => explorer.model?.names ?? [],
-    title: () => `${new URLSearchParams(location.hash.slice(1)).has('lesson') ? 'a lesson' : explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`,
+    title: (lesson) => `${lesson ? 'a lesson' : explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`,
   });
   reportToLms();
   explorer.nav.fromLink();
