@@ -48,8 +48,8 @@ export const keptFields = () => {
 };
 
 // A link's fields as the page writes them: a field without a value as its
-// name alone ("#embed&step=3").
-export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2');
+// name alone, and commas as they are ("#embed&stores=list,queue&step=3").
+export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2').replace(/%2C/g, ',');
 
 // The layout follows the address: in #embed, only the picture and the
 // stepping controls, and the chart when asked for (#embed&chart).
@@ -218,7 +218,7 @@ export function wireClass(page) {
     for (const [key, value] of view()) params.set(key, value);
     return location.href.split('#')[0] + hashOf(params);
   };
-  const title = () => page.title(view().has(LESSON));
+  const title = () => `Block deque explorer: ${page.title(view().has(LESSON))}`;
   const code = () => (chosen().length === 0 ? '' : iframeCode(src(), title()));
   const refresh = () => {
     const names = page.names();
@@ -252,7 +252,7 @@ export function wireClass(page) {
   };
   $('export-scorm').onclick = () => {
     const params = view();
-    const bytes = zip(scormFiles(`Block deque explorer: ${title()}`, hashOf(params), params.has(LESSON)));
+    const bytes = zip(scormFiles(title(), hashOf(params), params.has(LESSON)));
     const name = params.has(LESSON) ? 'block-deque-lesson-scorm.zip' : 'block-deque-scorm.zip';
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
     const link = el('a', { href: url, download: name });

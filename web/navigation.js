@@ -5,6 +5,7 @@
 // away, and what a screen reader hears of each step.
 // It moves the page only through page.go and page.load.
 
+import { hashOf } from './class.js';
 import { count, el, set } from './dom.js';
 
 // The script of a link without one of its own: the demonstration.
@@ -131,7 +132,7 @@ export class Navigation {
     if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
     if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
-    return '#' + params.toString().replace(/(^|&)(embed|chart|predict)=(?=&|$)/g, '$1$2');
+    return hashOf(params);
   }
 
   // A new run is a new history entry, so that Back returns to the one

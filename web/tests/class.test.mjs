@@ -53,7 +53,7 @@ describe('the embed layout', () => {
     assert.doesNotMatch(await text(page, '#compare'), /queue/);
     assert.ok((await layout(page)).shown['#chart']);
     await page.locator('#forward').click();
-    await page.waitForURL(/#embed&stores=list%2Cring&chart&step=60$/);
+    await page.waitForURL(/#embed&stores=list,ring&chart&step=60$/);
     // Another stores= from outside runs again on those.
     await page.evaluate(() => { location.hash = '#embed&stores=queue&step=3'; });
     await until(page, () => document.querySelectorAll('[data-store]').length === 1 && /^Step 3 /.test(document.getElementById('where').textContent));
@@ -93,7 +93,7 @@ describe('the embed code', () => {
     const code = await page.locator('#embed-code').inputValue();
     assert.match(code, /^<iframe src="[^"<>]*" width="900" height="600" title="[^"<>]*"><\/iframe>$/);
     const attributes = await readCode(page, code);
-    assert.equal(attributes.title, 'a script, step 2');
+    assert.equal(attributes.title, 'Block deque explorer: a script, step 2');
     const src = new URL(attributes.src);
     assert.equal(src.href.split('#')[0], PAGE_URL.split('#')[0]);
     const params = new URLSearchParams(src.hash.slice(1));
@@ -126,7 +126,7 @@ describe('the embed code', () => {
       const code = await page.locator('#embed-code').inputValue();
       const { src, width, height, title } = await readCode(page, code);
       assert.equal(src, `${server.url}explorer.html#embed&step=59`);
-      assert.equal(title, 'the demonstration, step 59');
+      assert.equal(title, 'Block deque explorer: the demonstration, step 59');
       // The code as it is, pasted into a course's page.
       await page.goto(`${server.url}course.html`);
       await page.setContent(`<!doctype html><html lang="en"><title>A course</title><main><h1>Week 3</h1>${code}</main></html>`);
