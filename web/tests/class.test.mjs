@@ -3,6 +3,7 @@
 // SCORM 1.2 run-time as an LMS would frame it, served over http.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { PAGE, PAGE_URL } from './browser.mjs';
@@ -160,7 +161,10 @@ async function exported(hash) {
   await page.locator('#class summary').click();
   const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#export-scorm').click()]);
   assert.match(await text(page, '#class-said'), /^SCORM package saved as [a-z-]+\.zip \(\d+ KB\)\.$/);
-  const bytes = new Uint8Array(readFileSync(await download.path()));
+  const file = await download.path();
+  // This machine's own zip reader, where it has one, accepts it too.
+  if (spawnSync('unzip', ['-v'], { stdio: 'ignore' }).error === undefined) assert.match(execFileSync('unzip', ['-t', file], { encoding: 'utf8' }), /No errors detected/);
+  const bytes = new Uint8Array(readFileSync(file));
   assertStayedHome(seen);
   return { page, name: download.suggestedFilename(), files: Object.fromEntries(unzip(bytes).map(({ name, data }) => [name, Buffer.from(data)])) };
 }
@@ -168,7 +172,9 @@ async function exported(hash) {
 // An LMS: scorm-again's SCORM 1.2 run-time as window.API, framing the
 // package's launch file. Its CMI data model is read from the host.
 const HOST = `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>LMS</title>
-<script src="scorm12.js"></script><script>window.API = new Scorm12API({ logLevel: 5 });</script></head>
+<script src="scorm12.js"></script><script>window.API = new Scorm12API({ logLevel: 5 });
+const mastery = new URLSearchParams(location.search).get('mastery');
+if (mastery) API.cmi.student_data.mastery_score = mastery;</script></head>
 <body><iframe name="sco" src="index.html" width="900" height="600" title="the lesson"></iframe></body></html>`;
 const cmi = (host) => host.evaluate(() => ({
   raw: API.cmi.core.score.raw, min: API.cmi.core.score.min, max: API.cmi.core.score.max,
@@ -227,6 +233,11 @@ describe('the SCORM package', () => {
       await sco().goto('about:blank');
       await until(host, () => API.isTerminated());
       assert.deepEqual(await cmi(host), { raw: '75', min: '0', max: '100', status: 'failed', initialized: false, terminated: true });
+      // An LMS's own mastery score wins: 75% passes at 70.
+      await host.goto(`${lms.url}host.html?mastery=70`);
+      await until(host, () => window.frames.sco?.document.body?.dataset.ready === 'true');
+      await score({ right: 3, asked: 4, total: 4, finished: true });
+      assert.deepEqual(await cmi(host), { raw: '75', min: '0', max: '100', status: 'passed', initialized: true, terminated: false });
       assert.deepEqual(errors, []);
     } finally {
       await host.close();
