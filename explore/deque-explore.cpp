@@ -32,6 +32,7 @@
 #include "explore/interpreter.h"
 #include "explore/json_trace.h"
 #include "explore/lesson.h"
+#include "explore/practice.h"
 #include "explore/text_view.h"
 
 #ifndef DEQUE_EXPLORE_VERSION
@@ -228,6 +229,7 @@ bool colour_wanted(const std::string& when) {
 struct Options {
   std::string script;  // empty: standard input
   std::string lesson;  // a lesson file, "demo" for the built-in one
+  std::optional<std::uint32_t> practice;  // the first practice lesson's seed
   std::string store = "all";
   std::string colour = "auto";
   bool quiet = false;
@@ -270,6 +272,13 @@ void add_options(CLI::App& app, Options& o) {
                  "plays the demonstration's tour. With --json, write its "
                  "trace")
       ->excludes(script_option);
+  app.add_option("--practice", o.practice,
+                 "Practise: lessons of one question each on a random script, "
+                 "answered by the engine, from lesson SEED on, one after "
+                 "another until standard input ends")
+      ->type_name("SEED")
+      ->excludes(script_option)
+      ->excludes("--lesson");
   const CLI::Validator known_stores(
       [](const std::string& names) {
         return explore::parse_stores(names)
@@ -296,7 +305,8 @@ void add_options(CLI::App& app, Options& o) {
   auto* json_flag =
       app.add_flag("--json", o.json,
                    "Write every step as one JSON document to standard output")
-          ->excludes(quiet_flag);
+          ->excludes(quiet_flag)
+          ->excludes("--practice");
   app.add_flag("--each", o.each,
                "Draw every operation of a command as its own picture, with "
                "the slot it read, the value a pop removed and the links "
@@ -504,20 +514,9 @@ class LessonPlayer {
       std::cerr << "deque-explore: the lesson was not played\n";
       return 1;
     }
-    if (interactive_) {
-      start_line_editor();
-    }
-    explore::LessonHooks hooks;
-    hooks.before = [&](const explore::Step& slide) { return show(slide); };
-    hooks.after_line = [&](int line_no, const explore::LineResult& result) {
-      after_line(line_no, result);
-    };
-    (void)explore::run_lesson(lesson, stores_, options_.limits, last_, hooks);
+    run(lesson);
     if (read_error_ != 0) {
-      std::cout.flush();
-      std::cerr << "deque-explore: cannot read standard input: "
-                << std::strerror(read_error_) << "\n";
-      return 2;
+      return read_failed();
     }
     const bool all_answered = summary(check.questions);
     if (output_lost()) {
@@ -526,7 +525,53 @@ class LessonPlayer {
     return all_answered ? 0 : kUnanswered;
   }
 
+  // Practice lessons from `seed` on, until the answers end; the score so
+  // far after each. Ending the input ends practice: it is not a failure.
+  int practise(std::uint32_t seed) {
+    std::size_t right = 0;
+    std::size_t asked = 0;
+    for (;; ++seed) {
+      given_.clear();
+      right_.clear();
+      run(explore::practice_lesson(seed, stores_));
+      if (read_error_ != 0) {
+        return read_failed();
+      }
+      for (const auto& marked : right_) {
+        right += marked.second ? 1 : 0;
+        ++asked;
+      }
+      if (ended_) {
+        break;
+      }
+      std::cout << "practice: " << right << " of " << asked
+                << " right; next, lesson " << seed + 1 << "\n";
+    }
+    std::cout << "\npractice ended: " << right << " of " << asked << " right\n";
+    return output_lost() ? 2 : 0;
+  }
+
  private:
+  void run(const std::string& lesson) {
+    if (interactive_ && !editing_) {
+      start_line_editor();
+      editing_ = true;
+    }
+    explore::LessonHooks hooks;
+    hooks.before = [&](const explore::Step& slide) { return show(slide); };
+    hooks.after_line = [&](int line_no, const explore::LineResult& result) {
+      after_line(line_no, result);
+    };
+    (void)explore::run_lesson(lesson, stores_, options_.limits, last_, hooks);
+  }
+
+  int read_failed() const {
+    std::cout.flush();
+    std::cerr << "deque-explore: cannot read standard input: "
+              << std::strerror(read_error_) << "\n";
+    return 2;
+  }
+
   // Keeps the last step that asked questions, for marking them.
   struct Capture : explore::StepSink {
     explore::StepSink& view;
@@ -706,6 +751,7 @@ class LessonPlayer {
   Capture last_{view_, {}};
   ScriptReader answers_{STDIN_FILENO};
   bool ended_ = false;
+  bool editing_ = false;  // the line editor has started
   int read_error_ = 0;
   std::map<int, std::vector<std::int64_t>> given_;
   std::map<int, bool> right_;
@@ -757,6 +803,10 @@ int run(int argc, char** argv) {
   const explore::StoreSelection stores = *explore::parse_stores(options.store);
   if (!options.lesson.empty()) {
     return run_lesson_option(options, stores);
+  }
+  if (options.practice) {
+    LessonPlayer player(options, stores, isatty(STDIN_FILENO) != 0);
+    return player.practise(*options.practice);
   }
   explore::Interpreter interpreter(stores, options.limits);
   const ScriptSource source(options.script);

@@ -5,12 +5,14 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
+#include "explore/practice.h"
 
 namespace {
 
@@ -102,6 +104,12 @@ EMSCRIPTEN_KEEPALIVE const char* explore_demo_script() {
 // The built-in lesson, the demonstration's tour (docs/lessons.md).
 EMSCRIPTEN_KEEPALIVE const char* explore_demo_lesson() {
   result = std::string(explore::page_demo_lesson());
+  return result.c_str();
+}
+
+// The practice lesson of `seed` (explore/practice.h).
+EMSCRIPTEN_KEEPALIVE const char* explore_practice_lesson(std::uint32_t seed) {
+  result = explore::practice_lesson(seed);
   return result.c_str();
 }
 

@@ -109,6 +109,8 @@ class Explorer {
     if (at < 0) this.go(this.n - 1);
     else if (at > total) { if (this.n < this.length) this.go(this.n + 1, 1); }
     else this.go(this.n, at);
+    // A move asked for is said, as a step is; the step's last is the step.
+    if (this.move !== null) $('announce').textContent = $('move-words').textContent;
   }
 
   // Motion: off by the page's switch or the browser's setting.
@@ -148,6 +150,9 @@ class Explorer {
     const total = this.moveTotal(n);
     for (const panel of this.panels) panel.draw(model, n, this.move);
     $('moves').textContent = `moves: ${this.move ?? total} of ${total}`;
+    // Each store's move in words, for those part-way through the step.
+    const words = this.panels.filter((panel) => panel.moveText).map((panel) => `${panel.name}: ${panel.moveText}`);
+    $('move-words').textContent = words.length ? `move ${this.move}: ${words.join('; ')}` : '';
     $('move-back').disabled = n === 0;
     $('move-next').disabled = n === this.length && this.move === null;
   }

@@ -95,3 +95,28 @@ export function after(record, m, ids = []) {
 
 // Where the events before the first move end (none come before it today).
 function firstMove(moves, events) { return moves.length > 0 ? moves[0] : events.length; }
+
+// A move in words, as a frame's caption: `event` is the move, `copies` the
+// moves out and back made so far (its own included), and `block(id)` the
+// number the block of that identity has where the move leaves it, or null
+// once it is gone.
+export function moveWords(event, copies, block) {
+  const [kind, a, b, c] = event;
+  const named = (id) => { const k = block(id); return k === null ? 'a discarded block' : `block ${k}`; };
+  switch (kind) {
+    case 'link': return `follows the link from ${named(a)} to ${named(b)}`;
+    case 'out': return `${named(a)} leaves the front for the scratch queue (copy ${copies})`;
+    case 'back': return `${named(a)} comes back to the queue's back (copy ${copies})`;
+    case 'tally': return a === 'link' ? `walks ${b} more links, counted at once`
+      : `makes ${b} more copies ${a}, counted at once (${copies} so far)`;
+    case 'added': return `adds a block as its ${b} block${c === undefined ? '' : `, its pointer in slot ${c}`}`;
+    case 'discarded': return `discards its ${b} block`;
+    case 'all_discarded': return `discards all ${a} blocks`;
+    case 'grown': return `its pointer array of ${a} slots is full: a new one of ${b} slots`;
+    case 'copied': return `copies ${named(a)}'s pointer from old slot ${b} to new slot ${c}`;
+    case 'read': return `reads ${c} at ${named(a)}, slot ${b}`;
+    case 'written': return `writes ${c} at ${named(a)}, slot ${b}`;
+    case 'removed': return `takes ${c} out of ${named(a)}, slot ${b}`;
+    default: return kind;
+  }
+}

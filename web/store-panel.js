@@ -4,7 +4,7 @@
 // that drawing a step costs the same at any length of deque or trace.
 
 import { count, el, plural, set } from './dom.js';
-import { after, movesOf } from './moves.js';
+import { after, moveWords, movesOf } from './moves.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 
@@ -126,6 +126,11 @@ export class StorePanel {
       view.queue = view.scratch = null;  // a rotation done leaves every block home
     }
     this.view = view;
+    // The caption of the move shown, while the step is shown part-way.
+    this.moveText = m < total && view.current ? moveWords(view.current, view.copies, (id) => {
+      const block = shown.lookup(id);
+      return block === undefined ? null : shown.index(block);
+    }) : '';
     const state = model.stateAt(n, this.name);
     this.layoutAfter = state.layout;
     shown ??= state;

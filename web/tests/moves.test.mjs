@@ -42,6 +42,21 @@ describe("a step's moves, one by one", () => {
       const links = movesOf(list).slice(0, m).filter(([kind]) => kind === 'link').length;
       assert.equal(await walked(page), links, `move ${m}`);
       assert.equal(await page.locator('[data-move]').count() > 0, m > 0, `move ${m}: the move is marked`);
+      // Each move asked for is said: each store's m-th move, its blocks
+      // named by the numbers drawn on them.
+      if (m > 0 && m < total) {
+        const said = await text(page, '#announce');
+        assert.equal(said, await text(page, '#move-words'));
+        const number = (store, id) => page.locator(`[data-store="${store}"] [data-block][data-id="${id}"]`).first().getAttribute('data-block');
+        const [lk, la, lb] = movesOf(list)[m - 1] ?? [];
+        if (lk === 'link') assert.ok(said.includes(`list: follows the link from block ${await number('list', la)} to block ${await number('list', lb)}`), said);
+        const [qk, qa] = movesOf(queue)[m - 1] ?? [];
+        const copies = movesOf(queue).slice(0, m).filter(([kind]) => kind === 'out' || kind === 'back').length;
+        if (qk === 'out' || qk === 'back') {
+          assert.ok(said.includes(`queue: block ${await number('queue', qa)} ${qk === 'out' ? 'leaves the front' : 'comes back'}`), said);
+          assert.ok(said.includes(`(copy ${copies})`), said);
+        }
+      }
       // The address follows the move shown (a moment later).
       if (m < total) await until(page, (k) => new URLSearchParams(location.hash.slice(1)).get('move') === String(k), m);
     }
