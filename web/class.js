@@ -21,13 +21,32 @@ const KEPT = ['embed', 'stores', 'chart'];
 const LESSON = 'lesson';
 
 const $ = (id) => document.getElementById(id);
-const fields = () => new URLSearchParams(location.hash.slice(1));
+
+// What this part reads of the address, read once as it comes (it may be
+// megabytes long): before the page's own hashchange handler runs, as this
+// module is evaluated before the page is wired.
+let kept = [];       // the fields of KEPT it has, in order
+let lesson = null;   // its lesson field, as it came
+function readAddress() {
+  const given = new URLSearchParams(location.hash.slice(1));
+  kept = KEPT.filter((key) => given.has(key)).map((key) => [key, given.get(key)]);
+  lesson = given.get(LESSON);
+  // The layout follows it: in #embed, only the picture and the stepping
+  // controls, and the chart when asked for (#embed&chart).
+  document.body.classList.toggle('embed', given.has('embed'));
+  document.body.classList.toggle('embed-chart', given.has('chart'));
+}
+readAddress();
+window.addEventListener('hashchange', readAddress);
+
+// The fields of the address this part keeps, in order.
+export const keptFields = () => kept;
 
 // The stores the link asks for, as the engine takes them ("list,queue"),
 // or "all".
 export function storesAsked() {
-  const stores = fields().get('stores');
-  return stores === null || stores === '' ? 'all' : stores;
+  const stores = kept.find(([key]) => key === 'stores')?.[1];
+  return stores === undefined || stores === '' ? 'all' : stores;
 }
 
 // Why the page refuses the stores the link asks for, or '': each name must
@@ -41,24 +60,9 @@ export function storesRefusal(stores, names) {
     `${unknown.length === 1 ? 'is no store' : 'are no stores'} of this page (its stores: ${names.join(', ')}). Nothing was run.`;
 }
 
-// The fields of the address this part keeps, in order.
-export const keptFields = () => {
-  const given = fields();
-  return KEPT.filter((key) => given.has(key)).map((key) => [key, given.get(key)]);
-};
-
 // A link's fields as the page writes them: a field without a value as its
 // name alone, and commas as they are ("#embed&stores=list,queue&step=3").
 export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2').replace(/%2C/g, ',');
-
-// The layout follows the address: in #embed, only the picture and the
-// stepping controls, and the chart when asked for (#embed&chart).
-export function layOut() {
-  const given = fields();
-  document.body.classList.toggle('embed', given.has('embed'));
-  document.body.classList.toggle('embed-chart', given.has('chart'));
-}
-layOut();
 
 const escapeAttribute = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const escapeText = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -158,7 +162,7 @@ export function reportToLms() {
   const mastery = Number.isFinite(given) ? given : MASTERY;
   const status = call('LMSGetValue', 'cmi.core.lesson_status');
   if (status !== 'passed' && status !== 'failed' && status !== 'completed') {
-    call('LMSSetValue', 'cmi.core.lesson_status', fields().has(LESSON) ? 'incomplete' : 'completed');
+    call('LMSSetValue', 'cmi.core.lesson_status', lesson !== null ? 'incomplete' : 'completed');
     call('LMSCommit', '');
   }
   document.addEventListener('lesson-score', ({ detail: { right, total, finished } }) => {
@@ -194,15 +198,9 @@ export function wireClass(page) {
   const field = $('embed-code');
   const said = $('class-said');
   const choices = $('embed-stores');
-  // The lesson the address last named, as it came: the page's own link
-  // may not carry it.
-  let lesson = null;
-  const lessonAsked = () => { lesson = fields().get(LESSON); };
-  lessonAsked();
-  window.addEventListener('hashchange', lessonAsked);
   const say = (text) => { said.textContent = said.textContent === text ? `${text}\u00a0` : text; };
-  // The view shown, as a link's fields: its own, and a lesson's if the
-  // address has one the link does not.
+  // The view shown, as a link's fields: its own, and the lesson the address
+  // last named if the link does not (the page's own link may not carry it).
   const view = () => {
     const link = new URLSearchParams(page.link().slice(1));
     const params = new URLSearchParams(lesson !== null && !link.has(LESSON) ? [[LESSON, lesson]] : []);

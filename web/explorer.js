@@ -7,7 +7,7 @@
 // records say.
 
 // First: it keeps the page's own source before anything changes it.
-import { keptFields, layOut, reportToLms, storesAsked, storesRefusal, wireClass } from './class.js';
+import { keptFields, reportToLms, storesAsked, storesRefusal, wireClass } from './class.js';
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
@@ -569,7 +569,6 @@ function unpack(id) {
 Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => null)]).then(([engine, demoTrace]) => {
   const explorer = new Explorer(engine, demoTrace);
   explorer.wire();
-  window.addEventListener('hashchange', layOut);
   explorer.classShown = wireClass({
     link: () => explorer.nav.link(),
     names: () => explorer.model?.names ?? [],
