@@ -11,6 +11,7 @@ import { keptFields, reportToLms, storesAsked, storesRefusal, wireClass } from '
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
+import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { movesOf } from './moves.js';
 import { DEMO, Navigation } from './navigation.js';
@@ -74,6 +75,7 @@ class Explorer {
     this.chartTaken = 0;       // when the chart last took steps in, by performance.now()
     this.nav = new Navigation(this, $('speed'));
     this.predict = new Predict(this, $('predict'));
+    this.pictures = new Pictures(this, $('export'));
     this.described = [];    // a hidden text a panel: its step in words
     this.engine = new EngineClient([engine, $('worker-source').textContent], {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
