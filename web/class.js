@@ -4,6 +4,7 @@
 // lesson's score reported to it.
 
 import { el } from './dom.js';
+import { hashOf } from './navigation.js';
 import { zip } from './zip.js';
 
 // The page as it came, before anything here changes it: this module is the
@@ -59,10 +60,6 @@ export function storesRefusal(stores, names) {
   return `This link asks for stores=${stores}, but ${unknown.map((name) => JSON.stringify(name)).join(' and ')} ` +
     `${unknown.length === 1 ? 'is no store' : 'are no stores'} of this page (its stores: ${names.join(', ')}). Nothing was run.`;
 }
-
-// A link's fields as the page writes them: a field without a value as its
-// name alone, and commas as they are ("#embed&stores=list,queue&step=3").
-export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2').replace(/%2C/g, ',');
 
 const escapeAttribute = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const escapeText = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');

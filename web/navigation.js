@@ -5,8 +5,11 @@
 // away, and what a screen reader hears of each step.
 // It moves the page only through page.go and page.load.
 
-import { hashOf } from './class.js';
 import { count, el, set } from './dom.js';
+
+// A link's fields as the page writes them: a field without a value as its
+// name alone, and commas as they are ("#embed&stores=list,queue&step=3").
+export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2').replace(/%2C/g, ',');
 
 // The script of a link without one of its own: the demonstration.
 export const DEMO = 'demo\n';
