@@ -196,12 +196,10 @@ export function wireClass(page) {
   const said = $('class-said');
   const choices = $('embed-stores');
   const say = (text) => { said.textContent = said.textContent === text ? `${text}\u00a0` : text; };
-  // The view shown, as a link's fields: its own, and the lesson the address
-  // last named if the link does not (the page's own link may not carry it).
+  // The view shown, as a link's fields, without the layout's.
   const view = () => {
-    const link = new URLSearchParams(page.link().slice(1));
-    const params = new URLSearchParams(lesson !== null && !link.has(LESSON) ? [[LESSON, lesson]] : []);
-    for (const [key, value] of link) if (!KEPT.includes(key)) params.set(key, value);
+    const params = new URLSearchParams(page.link().slice(1));
+    for (const key of KEPT) params.delete(key);
     return params;
   };
   const chosen = () => [...choices.querySelectorAll('input:checked')].map((box) => box.value);

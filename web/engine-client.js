@@ -2,38 +2,61 @@
 // a time. A run inside the engine is one call that cannot be interrupted,
 // so a new run, or a cancel, ends the current one by replacing the worker;
 // messages of a run since abandoned are dropped by their run's number.
+// The worker is started when something needs it, or by warm(): a page that
+// only shows the demonstration, whose trace it carries, never pays for
+// unpacking and compiling the engine before its first step is drawn.
 export class EngineClient {
-  // `sources`: the engine's text and the worker's. `on`: what to do with
-  // ready(help), unavailable(why), trace(text), done(refusal) and
-  // failed(why); the last three for the current run only.
+  // `sources()`: a promise of the engine's text and the worker's. `on`:
+  // what to do with ready(help), unavailable(why), lessonText(text),
+  // trace(text), done(refusal) and failed(why); the last four for the
+  // current run only.
   constructor(sources, on) {
     this.sources = sources;
     this.on = on;
     this.worker = null;
+    this.made = 0;         // workers asked for so far: a later one wins
+    this.waiting = null;   // messages for a worker whose texts are not in yet
     this.started = false;  // the worker has said it is ready
     this.runs = 0;         // runs asked for so far, numbering them
     this.current = 0;      // the run whose trace is arriving, 0 when none is
     this.cannot = '';      // why the engine cannot start in this browser, once known
-    this.start();
   }
 
   // A page opened as a file may start a worker from a blob, not from a file.
   start() {
     if (this.worker) this.worker.terminate();
-    const url = URL.createObjectURL(new Blob([this.sources.join('\n')], { type: 'text/javascript' }));
-    const worker = new Worker(url);
-    URL.revokeObjectURL(url);
-    this.worker = worker;
+    this.worker = null;
     this.started = false;
-    worker.onmessage = ({ data }) => { if (worker === this.worker) this.received(data); };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      if (worker !== this.worker) return;
-      const why = event.message || (this.started ? 'the engine stopped' : 'its worker did not start');
-      this.current = 0;
-      // A worker that never started would fail the same way again.
-      if (this.started) this.on.failed(why); else this.cannotStart(why);
-    };
+    this.waiting = [];
+    const made = ++this.made;
+    this.sources().then((texts) => {
+      if (made !== this.made) return;  // replaced before its texts came
+      const url = URL.createObjectURL(new Blob([texts.join('\n')], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      this.worker = worker;
+      worker.onmessage = ({ data }) => { if (worker === this.worker) this.received(data); };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        if (worker !== this.worker) return;
+        const why = event.message || (this.started ? 'the engine stopped' : 'its worker did not start');
+        this.current = 0;
+        // A worker that never started would fail the same way again.
+        if (this.started) this.on.failed(why); else this.cannotStart(why);
+      };
+      for (const message of this.waiting) worker.postMessage(message);
+      this.waiting = null;
+    }, (error) => { if (made === this.made) this.cannotStart(String(error?.message || error)); });
+  }
+
+  // Starts the worker unless it is started or starting.
+  warm() {
+    if (!this.worker && !this.waiting && !this.cannot) this.start();
+  }
+
+  post(message) {
+    this.warm();
+    if (this.worker) this.worker.postMessage(message); else this.waiting.push(message);
   }
 
   received(message) {
@@ -49,6 +72,7 @@ export class EngineClient {
     } else if (message.id === this.current) {
       if (message.type === 'done' || message.type === 'failed') this.current = 0;
       if (message.type === 'trace') this.on.trace(message.text);
+      else if (message.type === 'lesson-text') this.on.lessonText(message.text);
       else if (message.type === 'done') this.on.done(message.refusal);
       else this.on.failed(message.message);
     }
@@ -64,15 +88,17 @@ export class EngineClient {
 
   get running() { return this.current !== 0; }
 
-  // `stores`: as the engine takes them ("all", "list,queue").
-  run(script, stores = 'all') {
+  // `lesson`: run it as a lesson; a null script with it is the built-in
+  // lesson, whose text comes first, to on.lessonText(text). `stores`: as
+  // the engine takes them ("all", "list,queue").
+  run(script, lesson = false, stores = 'all') {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.worker.postMessage({ id: this.current, script, stores });
+    this.post({ id: this.current, script, lesson, stores });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets
@@ -83,7 +109,7 @@ export class EngineClient {
       return;
     }
     this.demoAnswer = then;
-    this.worker.postMessage({ type: 'demo-script' });
+    this.post({ type: 'demo-script' });
   }
 
   // Ends the current run; the steps that came stay the page's.

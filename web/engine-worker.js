@@ -36,7 +36,10 @@ function call(engine, name, script, stores) {
   }
 }
 
-// {id, script}: runs the script on every store the engine has.
+// {id, script}: runs the script on every store the engine has; with
+// `lesson`, as a lesson (explore_lesson_stream), and with `script` null,
+// the built-in lesson, whose text is posted first: {type: 'lesson-text',
+// id, text}.
 // {type: 'demo-script'}: answers {type: 'demo-script', text}, the
 // demonstration as the commands the interpreter takes.
 onmessage = async ({ data }) => {
@@ -52,7 +55,12 @@ onmessage = async ({ data }) => {
   }
   current = data.id;
   try {
-    const refusal = call(engine, 'explore_stream', data.script, data.stores || 'all');
+    let { script } = data;
+    if (script === null) {
+      script = engine.ccall('explore_demo_lesson', 'string', [], []);
+      postMessage({ type: 'lesson-text', id: data.id, text: script });
+    }
+    const refusal = call(engine, data.lesson ? 'explore_lesson_stream' : 'explore_stream', script, data.stores || 'all');
     postMessage({ type: 'done', id: data.id, refusal });
   } catch (error) {
     postMessage({ type: 'failed', id: data.id, message: String(error) });

@@ -11,10 +11,11 @@ import { keptFields, reportToLms, storesAsked, storesRefusal, wireClass } from '
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
+import { Lesson, download } from './lesson.js';
 import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { movesOf } from './moves.js';
-import { DEMO, Navigation } from './navigation.js';
+import { DEMO, Navigation, keptStorage } from './navigation.js';
 import { Predict, compareCosts, costWords, describeState } from './predict.js';
 import { ScriptListing } from './script-listing.js';
 import { StorePanel } from './store-panel.js';
@@ -22,6 +23,8 @@ import { TraceModel } from './trace-model.js';
 
 // The longest the page spends a frame taking in arriving steps.
 const SLICE_MS = 8;
+// How long after the first run is in the engine is started unasked.
+const WARM_AFTER_MS = 1000;
 const $ = (id) => document.getElementById(id);
 
 // Why the page refuses a script whole for its size, or '' when it does not:
@@ -42,8 +45,8 @@ function sizeRefusal(script) {
 }
 
 class Explorer {
-  // `engine`: the engine's text; `demoTrace`: the demonstration's trace as
-  // that engine writes it, or null.
+  // `engine()`: a promise of the engine's text; `demoTrace`: the
+  // demonstration's trace as that engine writes it, or null.
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
     // Every store the engine has, from the demonstration's header.
@@ -74,11 +77,16 @@ class Explorer {
     this.chart = new CostChart($('chart'), (n) => this.go(n));
     this.chartTaken = 0;       // when the chart last took steps in, by performance.now()
     this.nav = new Navigation(this, $('speed'));
-    this.predict = new Predict(this, $('predict'));
+    this.predict = new Predict(this, $('predict'), keptStorage);
+    this.asLesson = false;  // the script is a lesson, run as one
+    this.lesson = new Lesson(this, $('lesson'), keptStorage);
+    this.wantForced = false;  // `want` came from the address or the slider
+    this.settled = null;      // the step last shown as asked for: {model, n}
     this.pictures = new Pictures(this, $('export'));
     this.described = [];    // a hidden text a panel: its step in words
-    this.engine = new EngineClient([engine, $('worker-source').textContent], {
+    this.engine = new EngineClient(() => engine().then((text) => [text, $('worker-source').textContent]), {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
+      lessonText: (text) => this.lessonText(text),
       unavailable: () => this.unavailable(),
       trace: (text) => this.arriving(text),
       done: (refusal) => this.arriving(() => this.finished(refusal)),
@@ -166,15 +174,22 @@ class Explorer {
   // refused here, measured and never laid out: the editor keeps what it had,
   // and the link leaves the script out (as a script not the user's), so
   // that neither an editor nor the address bar holds it.
-  load(script, own) {
+  // `lesson`: run it as a lesson, a null script the built-in one.
+  load(script, own, lesson = false) {
     const stores = storesAsked();
     const refusal = storesRefusal(stores, this.storeNames) || (own ? sizeRefusal(script) : '');
+    this.asLesson = lesson;
+    if (lesson) {
+      this.setPredict(false);
+      if (script !== null) this.lesson.start(script);
+    } else this.lesson.stop();
+    $('predict-mode').hidden = lesson;
     this.loaded = true;
     this.cutShort = refusal !== '';  // a link to it is followed afresh
     this.refusedWhole = refusal !== '';  // the address is left as it came
     // Typing not yet run: the editor differs from the script shown.
     const typedSince = $('editor').value !== this.script;
-    this.script = script;
+    this.script = script ?? '';
     this.stores = stores;
     this.own = own && refusal === '';
     this.model = null;
@@ -190,7 +205,7 @@ class Explorer {
       this.finished(refusal);
       return;
     }
-    this.lines = script.replace(/\n$/, '').split('\n').length;
+    this.lines = this.script.replace(/\n$/, '').split('\n').length;
     // A run from a link or the history shows its script in the editor,
     // unless that would lose typing not yet run; the demonstration leaves
     // the editor as it is. What is typed is never lost.
@@ -198,7 +213,7 @@ class Explorer {
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
-    if (script === DEMO && this.demoTrace !== null && this.stores === 'all') {
+    if (script === DEMO && !lesson && this.demoTrace !== null && this.stores === 'all') {
       // Written by this same engine when the page was built (web.engine
       // holds the two equal): drawn without waiting for the worker.
       this.engine.cancel();
@@ -206,7 +221,17 @@ class Explorer {
       this.arriving(() => this.finished(''));
       return;
     }
-    this.engine.run(script, this.stores);
+    this.engine.run(script, lesson, this.stores);
+  }
+
+  // The built-in lesson's text, before its trace: shown and kept as a
+  // lesson's own text is, unless that would lose typing not yet run.
+  lessonText(text) {
+    const typedSince = $('editor').value !== this.script && $('editor').value !== DEMO;
+    this.script = text;
+    this.lines = text.replace(/\n$/, '').split('\n').length;
+    this.lesson.start(text);
+    if (!typedSince) { $('editor').value = text; this.nav.save(text); }
   }
 
   // The engine's worker hands the trace over faster than the page can take
@@ -294,8 +319,9 @@ class Explorer {
   showTabs(facts) {
     const box = $('stores');
     box.classList.add('tabbed');
-    const choose = (name) => {
+    const choose = this.choose = (name) => {
       this.chosenStore = name;
+      this.predict.follow(name);
       for (const panel of this.panels) panel.section.classList.toggle('chosen', panel.name === name);
       for (const button of $('store-tabs').children) button.setAttribute('aria-pressed', String(button.dataset.tab === name));
       requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); });
@@ -326,7 +352,7 @@ class Explorer {
     }
     this.status(`running: ${plural(model.length, 'operation', 'operations')} so far, line ${count(model.lastLine)} of ${count(this.lines)}`);
     if (this.opening && model.stages.length > 1) this.opened();
-    else if (this.n < this.want && this.want <= model.length) this.go(this.want, this.wantMove);
+    else if (this.n < this.want && this.want <= model.length) this.go(this.want, this.wantMove, this.wantForced);
     else this.draw();
   }
 
@@ -342,9 +368,14 @@ class Explorer {
       ? `${plural(refused, 'line was', 'lines were')} refused; stepping stops after each, with its reason.`
       : this.engine.cannot ? `The engine could not start in this browser: ${this.engine.cannot}` : ''));
     if (this.opening) this.opened();
-    else if (this.want > this.n) this.go(this.want, this.wantMove);
+    else if (this.want > this.n) this.go(this.want, this.wantMove, this.wantForced);
     else this.draw();
-    if (!document.body.dataset.ready) performance.mark('explorer-ready');  // every step is in
+    if (!document.body.dataset.ready) {
+      performance.mark('explorer-ready');  // every step is in
+      // The engine for the next run, once the first is drawn and the page
+      // is idle; at once if its script or help is wanted before.
+      setTimeout(() => (window.requestIdleCallback ?? setTimeout)(() => this.engine.warm()), WARM_AFTER_MS);
+    }
     document.body.dataset.ready = 'true';
   }
 
@@ -378,17 +409,32 @@ class Explorer {
 
   // Shows step n, or the nearest there is; a step asked for while the run
   // goes on is shown once it arrives.
-  go(n, move = null) {
+  // In a lesson, forward stops before a question not answered, and says
+  // so; `forced` (the address, the slider) goes past it, forfeiting it. In
+  // predict mode, passing the step whose guess is open forfeits the guess.
+  go(n, move = null, forced = false) {
     this.opening = false;  // a step asked for since wins
     if (this.animation) cancelAnimationFrame(this.animation);
     this.animation = 0;
     this.want = this.running ? n : 0;
     this.wantMove = this.running ? move : null;
+    this.wantForced = this.running && forced;
+    const asked = Math.max(0, Math.min(this.length, n));
+    const to = this.lesson.gate(asked, forced);
+    const held = to < asked && asked > this.n;
+    if (to < asked) {
+      n = to;
+      move = null;
+      this.want = 0;  // held: not gone to once it arrives either
+      if (this.nav.playing) this.nav.pause();
+    }
+    if (this.nav.predict && this.settled?.model === this.model && to > this.settled.n) this.predict.passed(this.settled.n);
     this.n = Math.max(0, Math.min(this.length, n));
     // A move past the step's last is the step whole.
     this.move = move === null || n !== this.n || move >= this.moveTotal(this.n) ? null : Math.max(0, move);
     this.draw();
     this.nav.follow();
+    if (held) this.lesson.held();
   }
 
   // Opens at the last step of the first stage, once the second stage's
@@ -412,6 +458,9 @@ class Explorer {
     const { model, n } = this;
     if (!model) return;  // nothing has come from the engine yet
     const step = model.step(n);
+    if (!this.opening && !(this.want > n)) this.settled = { model, n };
+    this.lesson.draw();
+    if (!this.asLesson) document.body.toggleAttribute('data-holding', this.nav.predict && this.predict.open);
     this.drawPanels();
     const total = model.length;
     $('seek').value = String(n);
@@ -486,6 +535,13 @@ class Explorer {
   // in full (the setting, or the R key once), each store's sentence and cost.
   spoken(full = $('full-sentences').checked) {
     const { model, n } = this;
+    const slide = this.asLesson ? ['slide-title', 'caption'].map((c) => $('lesson').querySelector(`.${c}`).textContent).filter(Boolean) : [];
+    const question = this.lesson.holding ? ` Question: ${$('lesson-ask').textContent} Answer the question to go on.` : '';
+    return [...slide, this.spokenStep(full)].map((t) => (/[.?!:]$/.test(t) ? t : `${t}.`)).join(' ') + question;
+  }
+
+  spokenStep(full) {
+    const { model, n } = this;
     const where = $('where').textContent;
     if (!model || n === 0) return where;
     if (!full) return `${where}. ${compareCosts(model, n, ', ')}.`;
@@ -502,6 +558,15 @@ class Explorer {
     // The same text again would not be said again: it is told apart.
     region.textContent = region.textContent === text ? `${text}\u00a0` : text;
   }
+
+  // Said through the live region, even when the same words come again.
+  say(text) {
+    const region = $('announce');
+    region.textContent = region.textContent === text ? `${text}\u00a0` : text;
+  }
+
+  get names() { return this.model ? this.model.names : []; }
+  chooseStore(name) { this.choose?.(name); }
 
   setPredict(on) {
     this.nav.predict = on;
@@ -526,13 +591,13 @@ class Explorer {
     window.addEventListener('resize', () => requestAnimationFrame(() => { for (const panel of this.panels) panel.drawArrows(true); }));
     $('move-back').onclick = () => this.moveBy(-1);
     $('move-next').onclick = () => this.moveBy(1);
-    $('seek').oninput = () => this.go(Number($('seek').value));
+    $('seek').oninput = () => this.go(Number($('seek').value), null, true);
     // Each run is a history entry; focus goes to the stepping controls, so
     // that the page's keys work at once.
-    const run = (script, own) => {
+    const run = (script, own, lesson = false) => {
       this.nav.pause();
       this.nav.leaving();
-      this.load(script, own);
+      this.load(script, own, lesson);
       this.go(0);
       this.nav.pushRun();
       $('forward').disabled = false;
@@ -541,6 +606,27 @@ class Explorer {
     $('run').onclick = () => run($('editor').value, true);
     $('demo').onclick = () => run(DEMO, false);
     $('cancel').onclick = () => this.cancel();
+    $('run-lesson').onclick = () => run($('editor').value, true, true);
+    $('demo-lesson').onclick = () => run(null, false, true);
+    $('open-lesson').onchange = async () => {
+      const file = $('open-lesson').files[0];
+      if (!file) return;
+      const text = await file.text();
+      $('open-lesson').value = '';
+      $('editor').value = text;
+      this.nav.save(text);
+      run(text, true, true);
+    };
+    const lessonLink = () => `${location.href.split('#')[0]}#${this.own ? new URLSearchParams({ lesson: this.script }) : 'lesson'}`;
+    const actions = {
+      csv: () => this.lesson.exportResults('csv'),
+      json: () => this.lesson.exportResults('json'),
+      again: () => this.lesson.again(),
+      save: () => { download('lesson.lesson', this.script, 'text/plain'); this.say('The lesson is saved as lesson.lesson.'); },
+      link: () => navigator.clipboard.writeText(lessonLink()).then(() => this.say('The link to this lesson is copied.'),
+        () => { this.status(`Copy this link to the lesson: ${lessonLink()}`); this.say('The link could not be copied: it is shown in the status line.'); }),
+    };
+    for (const button of $('lesson').querySelectorAll('[data-lesson]')) button.onclick = () => actions[button.dataset.lesson]();
     // A listing line goes to its first step; a listed operation, to its own.
     $('listing').addEventListener('click', (event) => {
       const op = event.target.closest('[data-step]');
@@ -552,6 +638,9 @@ class Explorer {
     // or by the browser's reduced-motion setting (see explorer.css).
     $('motion').onchange = () => document.body.classList.toggle('still', !$('motion').checked);
     // The demonstration, as the engine's own commands, into the editor.
+    // Typing a script, or opening the list of commands, wants the engine.
+    $('editor').addEventListener('focus', () => this.engine.warm());
+    $('help').closest('details').addEventListener('toggle', () => this.engine.warm());
     $('copy-demo').onclick = () => this.engine.demoScript((text) => {
       $('editor').value = text;
       this.nav.save(text);
@@ -562,13 +651,18 @@ class Explorer {
 }
 
 // A packed text of the page (gzip, then base64; web/build.mjs), unpacked
-// by the browser.
+// by the browser: a data: address decodes base64 natively, where atob and a
+// byte at a time cost the page's start tens of milliseconds.
 function unpack(id) {
-  const bytes = Uint8Array.from(atob($(id).textContent), (c) => c.charCodeAt(0));
-  return new Response(new Response(bytes).body.pipeThrough(new DecompressionStream('gzip'))).text();
+  return fetch(`data:application/gzip;base64,${$(id).textContent}`)
+    .then((packed) => new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).text());
 }
 
-Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => null)]).then(([engine, demoTrace]) => {
+// The engine is unpacked when its worker is first wanted, and once.
+let engineText = null;
+const engine = () => (engineText ??= unpack('engine-packed'));
+
+unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
   const explorer = new Explorer(engine, demoTrace);
   explorer.wire();
   explorer.classShown = wireClass({
@@ -579,6 +673,4 @@ Promise.all([unpack('engine-packed'), unpack('demo-trace-packed').catch(() => nu
   reportToLms();
   explorer.nav.fromLink();
   explorer.nav.keepTyped($('editor'));
-}, (error) => {
-  $('status-text').textContent = `The engine could not start in this browser: ${error.message || error}`;
 });

@@ -1,5 +1,6 @@
 // Navigation: the address (#step=N, #script=... for a script of the
-// user's own, #predict for predict mode), the history it keeps (a history
+// user's own, #predict for predict mode, #lesson or #lesson=... for a
+// lesson), the history it keeps (a history
 // entry a run), the script typed (kept in the browser's storage), the
 // page's keys, play and pause, where focus goes when its control goes
 // away, and what a screen reader hears of each step.
@@ -38,7 +39,7 @@ function usable(name) {
   }
 }
 const tabStorage = usable('sessionStorage');
-const keptStorage = usable('localStorage');
+export const keptStorage = usable('localStorage');
 
 export class Navigation {
   // `page`: go(n), load(script, own), draw(), spoken() (a step in words),
@@ -132,7 +133,8 @@ export class Navigation {
     // The layout's fields first (#embed&stores=list&step=3), as they came.
     const params = new URLSearchParams(this.page.kept?.() ?? []);
     if (this.predict) params.set('predict', '');
-    if (this.page.own) params.set('script', this.page.script);
+    if (this.page.asLesson) params.set('lesson', this.page.own ? this.page.script : '');
+    else if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
     if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
     return hashOf(params);
@@ -254,11 +256,14 @@ export class Navigation {
     this.linked = hash;
     const params = new URLSearchParams(hash.slice(1));
     if (params.has('predict') !== this.predict) page.setPredict?.(params.has('predict'));
-    const script = params.get('script');
+    // #lesson: the built-in lesson; #lesson=TEXT, that lesson.
+    const lesson = params.get('lesson');
+    const script = lesson ?? params.get('script');
     // The run shown is kept only if it is this script's and ran to its end
     // (or is still running).
-    const fresh = !page.loaded || page.cutShort || page.staleStores;
-    if (script !== null && (script !== page.script || fresh)) page.load(script, true);
+    const fresh = !page.loaded || page.cutShort || page.asLesson !== (lesson !== null) || page.staleStores;
+    if (lesson === '') { if (fresh || page.own) page.load(null, false, true); }
+    else if (script !== null && (script !== page.script || fresh)) page.load(script, true, lesson !== null);
     else if (script === null && (page.own || fresh)) page.load(DEMO, false);
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
     // as the number, and a step past the last is the last (page.go).
@@ -268,7 +273,7 @@ export class Navigation {
     const step = params.get('step') || '0';
     const move = params.get('move');
     page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0,
-      move !== null && /^[0-9]+$/.test(move) ? Math.min(Number(move), Number.MAX_SAFE_INTEGER) : null);
+      move !== null && /^[0-9]+$/.test(move) ? Math.min(Number(move), Number.MAX_SAFE_INTEGER) : null, true);
   }
 
   pause() {

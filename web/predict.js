@@ -7,6 +7,7 @@
 import { costCount } from './cost-chart.js';
 import { count, plural } from './dom.js';
 import { STEPPING } from './navigation.js';
+import { Scorebook, textKey } from './scorebook.js';
 
 // What a step's events name, by kind, as the words say them.
 const SLOT_EVENTS = { read: 'read', written: 'wrote', removed: 'removed' };
@@ -101,7 +102,7 @@ export function compareCosts(model, n, joiner = ' \u00b7 ') {
 // Why the step's links walked or block copies came to what they did, told
 // from its events: the list's walk block by block, the queue's moves out
 // to the scratch queue and back.
-function explainMoved(model, n, name, moved) {
+export function explainMoved(model, n, name, moved) {
   const events = model.record(n, name).events ?? [];
   const number = (id) => blockNumber(model, n, name, id);
   const links = events.filter(([kind]) => kind === 'link');
@@ -128,7 +129,7 @@ function explainMoved(model, n, name, moved) {
 
 // How the step found its slot, from the record's at: the engine's own
 // position, row slot, block and slot.
-function explainReach(model, n, name) {
+export function explainReach(model, n, name) {
   const at = model.record(n, name).at;
   if (!at) return 'the step reached no slot';
   const [p, r, k, slot] = at;
@@ -137,7 +138,7 @@ function explainReach(model, n, name) {
 }
 
 // Which blocks came or went, from the record's added and discarded events.
-function explainBlocks(model, n, name) {
+export function explainBlocks(model, n, name) {
   const events = model.record(n, name).events ?? [];
   const ends = { first: 'the front', last: 'the back' };
   const said = events.flatMap((e) => (e[0] === 'added' ? [`a block was added at ${ends[e[2]]}`]
@@ -168,45 +169,54 @@ function answers(model, n, name) {
   return { reach, moved, blocks };
 }
 
-// The score: each step's guesses count once, at their first answer, so that
-// going back and answering a step again marks it without scoring it again.
-export class FirstAnswers {
-  constructor() {
-    this.right = 0;
-    this.asked = 0;
-    this.answered = new WeakMap();  // model -> the steps of it answered
-  }
-
-  // Adds `right` of `asked` for step n of `model` unless it was answered
-  // before; says whether it did.
-  count(model, n, right, asked) {
-    let steps = this.answered.get(model);
-    if (!steps) this.answered.set(model, steps = new Set());
-    if (steps.has(n)) return false;
-    steps.add(n);
-    this.right += right;
-    this.asked += asked;
-    return true;
-  }
-}
-
 const BLOCK_CHANGES = { neither: 'neither', added: 'a block added', discarded: 'a block discarded', both: 'both' };
 
 // Predict mode's form, in `box`: the store to guess for, the three guesses,
 // and the marks and score once the step is shown. `page`: model, n,
-// length, go(n), and announce(text).
+// length, script, go(n), chooseStore(name). Each step's guesses are scored
+// once, at their first answer, in a scorebook kept by the script's text
+// (in `storage`, or in memory when null); a step shown before its guesses
+// were given is forfeited.
 export class Predict {
-  constructor(page, box) {
+  constructor(page, box, storage = null) {
     this.page = page;
     this.box = box;
-    this.score = new FirstAnswers();
+    this.storage = storage;
+    this.book = null;
+    this.bookOf = null;  // the script the book is of
     this.marked = null;  // {model, n}: the step whose guesses are marked
+    this.asking = null;  // {model, n}: the step the fields were emptied for
     const form = box.querySelector('form');
     this.form = form;
     form.addEventListener('submit', (event) => {
       event.preventDefault();
       this.check();
     });
+    form.elements.store.addEventListener('change', () => page.chooseStore(form.elements.store.value));
+  }
+
+  get score() {
+    const { script } = this.page;
+    if (this.bookOf !== script) {
+      this.bookOf = script;
+      this.book = new Scorebook(this.storage, `deque-explorer-predict-${textKey(script)}`);
+    }
+    return this.book;
+  }
+
+  // Whether the guesses for the step after the one shown are still to come.
+  get open() {
+    const { model, n, length } = this.page;
+    return model !== null && n < length && !this.score.has(`step ${n + 1}`);
+  }
+
+  // The page went past step n + 1 with its guesses not given: forfeited.
+  passed(n) { if (n < this.page.length) this.score.forfeit(`step ${n + 1}`, 3); }
+
+  // The store chosen by its tab (on a phone, the one shown) is guessed for.
+  follow(name) {
+    const select = this.form.elements.store;
+    if ([...select.options].some((o) => o.value === name)) select.value = name;
   }
 
   // The stores to choose from, once a trace's header has come.
@@ -230,7 +240,13 @@ export class Predict {
       marks.replaceChildren();
     }
     const open = model !== null && n < length;
-    const { check } = this.form.elements;
+    const { check, block, slot, moved, blocks } = this.form.elements;
+    // Each step's guesses start empty.
+    if (this.asking?.model !== model || this.asking?.n !== n) {
+      this.asking = { model, n };
+      block.value = slot.value = moved.value = '';
+      blocks.value = 'neither';
+    }
     check.disabled = !open;
     // At the last step the button goes off: focus goes to the stepping
     // controls rather than the page's body.
@@ -238,8 +254,9 @@ export class Predict {
     question.textContent = open
       ? `Predict step ${next}: ${model.step(next).operation}`
       : 'There is no next step to predict.';
-    this.box.querySelector('.score').textContent =
-      `Score: ${this.score.right} of ${this.score.asked} guesses right`;
+    const { right, asked } = this.score.tally([...this.score.items.keys()]);
+    this.box.querySelector('.score').textContent = `Score: ${right} of ${asked} guesses right` +
+      (this.score.kept ? '' : ' (this browser does not let the page keep it: it is lost when the page is closed)');
   }
 
   // Marks the guesses against step n + 1, and shows it.
@@ -270,7 +287,7 @@ export class Predict {
         elements.blocks.value === truth.blocks, () => explainBlocks(model, next, name)],
     ];
     const right = rows.filter((row) => row[3]).length;
-    const counted = this.score.count(model, next, right, rows.length);
+    const counted = this.score.answer(`step ${next}`, right, rows.length, '', '');
     this.page.go(next);
     const marks = this.box.querySelector('.marks');
     const parts = rows.map(([, , , ok, explain]) => (ok ? '' : explain()));
@@ -290,15 +307,15 @@ export class Predict {
     if (!counted) {
       const again = document.createElement('li');
       again.className = 'again';
-      again.textContent = 'This step was answered before: the score counts its first answer only.';
+      again.textContent = 'This step was answered before, or shown before it was guessed: the score counts its first answer only.';
       marks.append(again);
     }
     this.marked = { model, n: next };
     this.draw();
     const summary = `Step ${next}, ${name} store: ${right} of ${rows.length} right. ` +
       rows.map(([what, , answer, ok], i) => `${ok ? 'right' : 'wrong'}, ${what}: ${answer}${ok ? '' : ` (${parts[i]})`}`).join('; ') +
-      `. ${reason}. Score: ${this.score.right} of ${this.score.asked}` +
-      `${counted ? '' : ' (this step was answered before, and is scored once)'}.`;
+      `. ${reason}. Score: ${this.box.querySelector('.score').textContent.replace(/^Score: /, '')}` +
+      `${counted ? '' : ' (this step was answered before or passed, and is scored once)'}.`;
     this.box.querySelector('.said').textContent = summary;
   }
 }

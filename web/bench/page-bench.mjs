@@ -6,8 +6,12 @@
 // handled and laid out) stepping forward, stepping back and seeking with
 // the slider; then, with the page's motion switch off, the time to draw
 // each step stepping forward through the run (every step of a short run, a
-// thousand of a long one), against the goal of a frame (16 ms) a step. A
-// benchmark, not a test: it prints numbers.
+// thousand of a long one), against the goal of a frame (16 ms) a step;
+// then, at 1280 by 800, play at 30 steps a second (the steps a second it
+// keeps, and the frames' spacing from requestAnimationFrame's timestamps,
+// against none over 50 ms) and a step's moves played one at a time (a
+// move handled and laid out, against a frame, 16.7 ms), with the main
+// thread's CPU time for each. A benchmark, not a test: it prints numbers.
 // Usage: node web/bench/page-bench.mjs   (after script/bootstrap test)
 //        DEQUE_EXPLORER_PAGE=old.html node web/bench/page-bench.mjs   (another page)
 import { statSync } from 'node:fs';
@@ -17,6 +21,8 @@ import { PAGE, PAGE_URL, launch } from '../tests/browser.mjs';
 const ROUNDS = Number(process.env.ROUNDS || 3);  // page loads per script; the fastest is kept
 const STEPS = 200;     // steps drawn per kind of move and load
 const STILL_STEPS = 1000;  // steps drawn with motion off, per load
+const PLAY_MS = 4000;      // play at 30 steps a second, per load
+const MOVES = 400;         // moves played one at a time, per load
 
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
 const median = (xs) => quantile(xs, 0.5);
@@ -128,6 +134,85 @@ async function measure(browser, name, hash) {
   };
 }
 
+// The main thread's busy time so far, in ms (CDP's TaskDuration).
+async function busy(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return 1000 * metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+// Play at 30 steps a second from step `from` for PLAY_MS, then a step's
+// moves one at a time from the same step: each load's figures, the worst
+// load's kept for the frames and the moves.
+async function playing(browser, name, hash, from) {
+  const rounds = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(PAGE_URL + hash);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 300000 });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    await page.evaluate((n) => { location.hash = location.hash.includes('step=') ? location.hash.replace(/step=\d+/, `step=${n}`) : `#step=${n}`; }, from);
+    await page.waitForFunction((n) => document.querySelector('#seek').value === String(n), from);
+    await page.selectOption('#speed', '30');
+    const before = await busy(cdp);
+    const played = await page.evaluate(async (ms) => {
+      const frames = [];
+      let on = true;
+      const tick = (t) => { frames.push(t); if (on) requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+      const seek = document.querySelector('#seek');
+      const first = Number(seek.value);
+      document.querySelector('#play').click();
+      const start = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      const steps = Number(seek.value) - first;
+      const span = performance.now() - start;
+      document.querySelector('#play').click();
+      on = false;
+      const gaps = frames.slice(1).map((t, i) => t - frames[i]);
+      return { steps, span, frames: frames.length, gaps };
+    }, PLAY_MS);
+    const playBusy = (await busy(cdp)) - before;
+    await page.evaluate((n) => { location.hash = location.hash.includes('step=') ? location.hash.replace(/step=\d+/, `step=${n}`) : `#step=${n}`; }, from);
+    await page.waitForFunction((n) => document.querySelector('#seek').value === String(n), from);
+    const movesBefore = await busy(cdp);
+    const moves = await page.evaluate((count) => {
+      document.activeElement?.blur();
+      const out = [];
+      for (let i = 0; i < count; i++) {
+        const start = performance.now();
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: '.', bubbles: true }));
+        void document.body.offsetHeight;  // the layout the move causes
+        out.push(performance.now() - start);
+      }
+      return out;
+    }, MOVES);
+    const movesBusy = (await busy(cdp)) - movesBefore;
+    rounds.push({ ...played, playBusy, moves, movesBusy });
+    await page.close();
+  }
+  const all = (key) => rounds.flatMap((r) => r[key]);
+  const gaps = all('gaps');
+  const moves = all('moves');
+  return {
+    name,
+    rate: Math.min(...rounds.map((r) => (1000 * r.steps) / r.span)),
+    gapMedian: median(gaps), gapWorst: Math.max(...gaps), over50: gaps.filter((g) => g > 50).length,
+    frames: rounds.reduce((sum, r) => sum + r.frames, 0),
+    busyPerFrame: rounds.reduce((sum, r) => sum + r.playBusy, 0) / rounds.reduce((sum, r) => sum + r.frames, 0),
+    busyPerStep: rounds.reduce((sum, r) => sum + r.playBusy, 0) / rounds.reduce((sum, r) => sum + r.steps, 0),
+    moveMedian: median(moves), moveP95: quantile(moves, 0.95), moveWorst: Math.max(...moves),
+    busyPerMove: rounds.reduce((sum, r) => sum + r.movesBusy, 0) / moves.length,
+  };
+}
+
+// `push_back 0..999`, then reads all over it: the queue rotates for each.
+function pushesThenGets() {
+  const lines = ['push_back 0..999'];
+  for (let i = 0; i < 400; i++) lines.push(`get ${(i * 379) % 1000}`);
+  return lines.join('\n') + '\n';
+}
+
 const browser = await launch();
 try {
   const link = (script) => '#' + new URLSearchParams({ script, step: '0' });
@@ -140,6 +225,12 @@ try {
   ].filter(([key]) => !only || only.includes(key));
   const results = [];
   for (const [, name, hash] of scripts) results.push(await measure(browser, name, hash));
+  const plays = [
+    ['demo', 'the demonstration, from step 0', '', 0],
+    ['gets', '`push_back 0..999`, then 400 `get`s, from step 1000', link(pushesThenGets()), 1000],
+  ].filter(([key]) => !only || only.includes(key));
+  const played = [];
+  for (const [, name, hash, from] of plays) played.push(await playing(browser, name, hash, from));
   console.log(`page: ${PAGE}, ${(statSync(PAGE).size / 1024).toFixed(0)} KiB; fastest of ${ROUNDS} loads; ` +
     `${STEPS} moves of each kind a load`);
   console.log('| script | first step drawn | every step in | JS heap | longest stall from load | longest stall while steps arrive | step forward (median) | step back (median) | seek (median) | slowest move |');
@@ -154,6 +245,16 @@ try {
   console.log('|---|---:|---:|---:|---:|');
   for (const r of results) {
     console.log(`| ${r.name} | ${r.still.steps} | ${ms(r.still.median, 2)} | ${ms(r.still.p95, 2)} | ${ms(r.still.worst, 1)} |`);
+  }
+  if (played.length > 0) {
+    console.log(`\nat 1280 by 800: play at 30 steps a second for ${PLAY_MS / 1000} s, then ${MOVES} moves one at a time (the . key), ${ROUNDS} loads; ` +
+      'goals: 30 steps a second kept, no frame over 50 ms, a move drawn within 16.7 ms');
+    console.log('| script | steps a second (slowest load) | frame gap median | frame gap worst | gaps over 50 ms | main thread busy a frame | busy a step | move median | move 95th percentile | move worst | busy a move |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+    for (const r of played) {
+      console.log(`| ${r.name} | ${r.rate.toFixed(1)} | ${ms(r.gapMedian, 1)} | ${ms(r.gapWorst, 1)} | ${r.over50} of ${r.frames} | ` +
+        `${ms(r.busyPerFrame, 2)} | ${ms(r.busyPerStep, 2)} | ${ms(r.moveMedian, 2)} | ${ms(r.moveP95, 2)} | ${ms(r.moveWorst, 1)} | ${ms(r.busyPerMove, 2)} |`);
+    }
   }
   console.log(`load average (1, 5, 15 min): ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);
 } finally {

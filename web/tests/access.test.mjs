@@ -115,15 +115,24 @@ describe('reading and reaching the page', () => {
     assert.match(said[0], /list 3 links, queue 10 copies, ring 1 index\.$/);
     // The panel says head, tail, the slot read and the counters changed in words.
     assert.match(await text(page, '[data-described="list"]'), /^head: block 0, slot 5; tail: block 4, slot 0\. read 13 at block 3, slot 3\./);
-    await page.evaluate(() => { window.said = []; });
+    // Sixty steps played, two seconds at 30 steps a second and longer on
+    // a busy machine: the announcements are counted against the play's own
+    // span on the page's clock, from the press of play to that of pause,
+    // which also says the step it stopped at.
     await page.selectOption('#speed', '30');
+    await page.evaluate(() => {
+      window.said = [];
+      window.pressed = [];
+      document.querySelector('#play').addEventListener('click', () => window.pressed.push(performance.now()));
+    });
     await page.click('#play');
-    await page.waitForTimeout(2500);
+    await until(page, () => Number(document.querySelector('#seek').value) >= 52 + 60);
     await page.click('#play');
-    const played = await page.evaluate(() => window.said.map(([at]) => at));
-    const stepped = Number(await page.locator('#seek').inputValue()) - 52;
-    assert.ok(stepped >= 20, `played ${stepped} steps`);
-    assert.ok(played.length <= 5, `${played.length} announcements in 2.5 s of play`);
+    const { played, span } = await page.evaluate(() => ({
+      played: window.said.map(([at]) => at), span: window.pressed[1] - window.pressed[0],
+    }));
+    assert.ok(played.length >= 2, `${played.length} announcements in ${span.toFixed(0)} ms of play`);
+    assert.ok(played.length <= 2 + Math.floor(span / 900), `${played.length} announcements in ${span.toFixed(0)} ms of play`);
     for (let i = 1; i < played.length - 1; i++) assert.ok(played[i] - played[i - 1] >= 900, 'announced faster than once a second');
     assertStayedHome(seen);
   });
@@ -172,8 +181,12 @@ describe('reading and reaching the page', () => {
       assert.match(await text(page, '#predict .score'), /3 of 3/);
       assert.match(await text(page, '#predict [role=status]'), /^Step 50, list store: 3 of 3 right/);
       // Step 51 in the queue store: the same walk is 10 block copies there.
+      // Each step's guesses start empty.
+      assert.equal(await page.locator(`${form} [name=block]`).inputValue(), '');
       await page.selectOption(`${form} [name=store]`, 'queue');
+      await page.fill(`${form} [name=block]`, '3');
       await page.fill(`${form} [name=slot]`, '2');
+      await page.fill(`${form} [name=moved]`, '3');
       await page.focus(`${form} [name=check]`);
       await page.keyboard.press('Enter');
       await until(page, () => document.querySelector('#where').textContent.startsWith('Step 51 '));

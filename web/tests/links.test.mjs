@@ -127,8 +127,10 @@ describe('the address, the history and the keys', () => {
     await page.locator('#cancel').click();
     assert.match(await text(page, '#status-text'), /^Cancelled after/);
     await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '99000' }));
+    // As long as the run takes: on a busy machine, longer than a wait's
+    // usual 30 s (the file's own time limit still holds).
     await until(page, () => document.body.dataset.running === undefined &&
-      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'));
+      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'), undefined, { timeout: 0 });
     await page.waitForURL(/step=99000$/);
     assertStayedHome(seen);
   });

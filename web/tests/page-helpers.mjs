@@ -1,5 +1,19 @@
 // What the browser tests share: one browser a file, what a page may request, reading it, waiting
 // on it, axe-core's findings, and the native program's steps.
+//
+// A page load is most of a browser test's CPU (about 0.8 s of chromium's,
+// in every process, on this 2-core VM; docs/performance.md), so open few:
+// - open() and release() reuse a tab; a new one (browser.newPage, or
+//   open() with `prepare`) costs about as much again as a load.
+// - Within a test, move with the page's own means instead of reopening:
+//   the hash (`page.evaluate((h) => { location.hash = h; }, own(script, n))`
+//   runs another script or goes to another step, as a link followed does),
+//   the stepping keys and buttons, Run. Reopen only to check what a fresh
+//   load does (a link opened, storage kept across loads).
+// - In a loop over cases that each need a fresh page, release() each page
+//   before the next open().
+// - Wait with until() on what the page does (its text, data-ready,
+//   data-running), never on time: a busy machine is slow by seconds.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, afterEach, before } from 'node:test';
@@ -109,8 +123,10 @@ export function assertStayedHome(seen) {
 export const text = (page, selector) => page.locator(selector).textContent();
 export const where = (page) => text(page, '#where');
 // Polls on a timer rather than on animation frames, which a busy machine may
-// hold back.
-export const until = (page, condition, arg) => page.waitForFunction(condition, arg, { polling: 50 });
+// hold back. Waits on what the page does, never on time: `{ timeout: 0 }`
+// for a wait as long as a long run (the file's CTest limit still holds).
+export const until = (page, condition, arg, { timeout } = {}) =>
+  page.waitForFunction(condition, arg, { polling: 50, ...(timeout === undefined ? {} : { timeout }) });
 
 // axe-core's violations in the page's present state, one line each.
 export const axeFinds = async (page) => {
