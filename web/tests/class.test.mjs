@@ -222,7 +222,10 @@ describe('the SCORM package', () => {
       assert.equal(new URL(sco().url()).pathname, '/explorer.html');
       assert.match(files['index.html'].toString(), /location\.replace\("explorer\.html#lesson&step=4"\)/);
       assert.match(await sco().locator('#where').textContent(), /^Step 4 of/);
-      assert.deepEqual({ ...await cmi(host), max: undefined }, { raw: '', min: '', max: undefined, status: 'incomplete', initialized: true, terminated: false });
+      // The lesson player has published its score as the lesson opened:
+      // nothing right yet, and questions left.
+      await until(host, () => API.cmi.core.score.raw !== '');
+      assert.deepEqual(await cmi(host), { raw: '0', min: '0', max: '100', status: 'incomplete', initialized: true, terminated: false });
       const score = (detail) => sco().evaluate((d) => document.dispatchEvent(new CustomEvent('lesson-score', { detail: d })), detail);
       await score({ right: 1, asked: 2, total: 4, finished: false });
       assert.deepEqual(await cmi(host), { raw: '25', min: '0', max: '100', status: 'incomplete', initialized: true, terminated: false });
