@@ -38,8 +38,8 @@ function call(engine, name, script, stores) {
 
 // {id, script}: runs the script on every store the engine has; with
 // `lesson`, as a lesson (explore_lesson_stream), and with `script` null,
-// the built-in lesson, whose text is posted first: {type: 'lesson-text',
-// id, text}.
+// the built-in lesson, or with `practice` the practice lesson of that
+// seed, whose text is posted first: {type: 'lesson-text', id, text}.
 // {type: 'demo-script'}: answers {type: 'demo-script', text}, the
 // demonstration as the commands the interpreter takes.
 onmessage = async ({ data }) => {
@@ -57,7 +57,9 @@ onmessage = async ({ data }) => {
   try {
     let { script } = data;
     if (script === null) {
-      script = engine.ccall('explore_demo_lesson', 'string', [], []);
+      script = data.practice === undefined || data.practice === null
+        ? engine.ccall('explore_demo_lesson', 'string', [], [])
+        : engine.ccall('explore_practice_lesson', 'string', ['number'], [data.practice]);
       postMessage({ type: 'lesson-text', id: data.id, text: script });
     }
     const refusal = call(engine, data.lesson ? 'explore_lesson_stream' : 'explore_stream', script, data.stores || 'all');

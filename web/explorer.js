@@ -12,6 +12,7 @@ import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
 import { Lesson, download } from './lesson.js';
+import { Practice, randomSeed } from './practice.js';
 import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';
 import { movesOf } from './moves.js';
@@ -80,6 +81,8 @@ class Explorer {
     this.predict = new Predict(this, $('predict'), keptStorage);
     this.asLesson = false;  // the script is a lesson, run as one
     this.lesson = new Lesson(this, $('lesson'), keptStorage);
+    this.practiceSeed = null;  // the practice lesson's seed, when one is shown
+    this.practice = new Practice($('lesson').querySelector('.practice'), keptStorage, (seed) => { location.hash = `practice=${seed}`; });
     this.wantForced = false;  // `want` came from the address or the slider
     this.settled = null;      // the step last shown as asked for: {model, n}
     this.pictures = new Pictures(this, $('export'));
@@ -174,11 +177,14 @@ class Explorer {
   // refused here, measured and never laid out: the editor keeps what it had,
   // and the link leaves the script out (as a script not the user's), so
   // that neither an editor nor the address bar holds it.
-  // `lesson`: run it as a lesson, a null script the built-in one.
-  load(script, own, lesson = false) {
+  // `lesson`: run it as a lesson, a null script the built-in one, or with
+  // `practice`, the practice lesson of that seed.
+  load(script, own, lesson = false, practice = null) {
     const stores = storesAsked();
     const refusal = storesRefusal(stores, this.storeNames) || (own ? sizeRefusal(script) : '');
     this.asLesson = lesson;
+    this.practiceSeed = practice;
+    if (practice === null) this.practice.stop(); else this.practice.start(practice);
     if (lesson) {
       this.setPredict(false);
       if (script !== null) this.lesson.start(script);
@@ -221,7 +227,7 @@ class Explorer {
       this.arriving(() => this.finished(''));
       return;
     }
-    this.engine.run(script, lesson, this.stores);
+    this.engine.run(script, lesson, practice, this.stores);
   }
 
   // The built-in lesson's text, before its trace: shown and kept as a
@@ -449,6 +455,13 @@ class Explorer {
 
   opened() {
     this.opening = false;
+    // A practice lesson opens on its question: the deque built, the step
+    // asked about next.
+    if (this.practiceSeed !== null && this.model) {
+      for (let n = 1; n <= this.model.length; n++) {
+        if (this.model.step(n).questions?.length) { this.go(n - 1); return; }
+      }
+    }
     const stages = this.model?.stages ?? [];
     if (stages.length > 1) this.go(stages[1].step - 1);
     else this.draw();
@@ -535,7 +548,7 @@ class Explorer {
   // in full (the setting, or the R key once), each store's sentence and cost.
   spoken(full = $('full-sentences').checked) {
     const { model, n } = this;
-    const slide = this.asLesson ? ['slide-title', 'caption'].map((c) => $('lesson').querySelector(`.${c}`).textContent).filter(Boolean) : [];
+    const slide = this.asLesson ? ['slide-title', 'caption', 'practice-score'].map((c) => $('lesson').querySelector(`.${c}`).textContent).filter(Boolean) : [];
     const question = this.lesson.holding ? ` Question: ${$('lesson-ask').textContent} Answer the question to go on.` : '';
     return [...slide, this.spokenStep(full)].map((t) => (/[.?!:]$/.test(t) ? t : `${t}.`)).join(' ') + question;
   }
@@ -608,6 +621,7 @@ class Explorer {
     $('cancel').onclick = () => this.cancel();
     $('run-lesson').onclick = () => run($('editor').value, true, true);
     $('demo-lesson').onclick = () => run(null, false, true);
+    $('practise').onclick = () => { location.hash = `practice=${randomSeed()}`; };
     $('open-lesson').onchange = async () => {
       const file = $('open-lesson').files[0];
       if (!file) return;
@@ -617,7 +631,8 @@ class Explorer {
       this.nav.save(text);
       run(text, true, true);
     };
-    const lessonLink = () => `${location.href.split('#')[0]}#${this.own ? new URLSearchParams({ lesson: this.script }) : 'lesson'}`;
+    const lessonLink = () => `${location.href.split('#')[0]}#${this.practiceSeed !== null ? `practice=${this.practiceSeed}`
+      : this.own ? new URLSearchParams({ lesson: this.script }) : 'lesson'}`;
     const actions = {
       csv: () => this.lesson.exportResults('csv'),
       json: () => this.lesson.exportResults('json'),

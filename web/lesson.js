@@ -158,7 +158,9 @@ export class Lesson {
     const step = model?.step(at);
     let title = '';
     for (let k = at; k > 0 && !title; k--) title = model.step(k).title ?? '';
-    this.part('slide-title').textContent = title || (n === 0 ? 'The lesson' : '');
+    // Steps before the first title are the lesson's own (an empty heading
+    // would be read as nothing).
+    this.part('slide-title').textContent = title || 'The lesson';
     this.part('caption').textContent = step?.caption ?? (at === 0 && model
       ? `${this.all.length === 0 ? 'No questions so far' : `${this.all.length} questions`}: next \u25b6 starts it.` : '');
     const form = this.part('question');

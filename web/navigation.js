@@ -1,12 +1,13 @@
 // Navigation: the address (#step=N, #script=... for a script of the
 // user's own, #predict for predict mode, #lesson or #lesson=... for a
-// lesson), the history it keeps (a history
-// entry a run), the script typed (kept in the browser's storage), the
+// lesson, #practice=SEED for a practice lesson), the history it keeps (a
+// history entry a run), the script typed (kept in the browser's storage), the
 // page's keys, play and pause, where focus goes when its control goes
 // away, and what a screen reader hears of each step.
 // It moves the page only through page.go and page.load.
 
 import { count, el, set } from './dom.js';
+import { randomSeed, seedOf } from './practice.js';
 
 // A link's fields as the page writes them: a field without a value as its
 // name alone, and commas as they are ("#embed&stores=list,queue&step=3").
@@ -133,7 +134,8 @@ export class Navigation {
     // The layout's fields first (#embed&stores=list&step=3), as they came.
     const params = new URLSearchParams(this.page.kept?.() ?? []);
     if (this.predict) params.set('predict', '');
-    if (this.page.asLesson) params.set('lesson', this.page.own ? this.page.script : '');
+    if (this.page.practiceSeed !== null) params.set('practice', String(this.page.practiceSeed));
+    else if (this.page.asLesson) params.set('lesson', this.page.own ? this.page.script : '');
     else if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
     if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
@@ -256,20 +258,28 @@ export class Navigation {
     this.linked = hash;
     const params = new URLSearchParams(hash.slice(1));
     if (params.has('predict') !== this.predict) page.setPredict?.(params.has('predict'));
-    // #lesson: the built-in lesson; #lesson=TEXT, that lesson.
-    const lesson = params.get('lesson');
-    const script = lesson ?? params.get('script');
-    // The run shown is kept only if it is this script's and ran to its end
-    // (or is still running).
-    const fresh = !page.loaded || page.cutShort || page.asLesson !== (lesson !== null) || page.staleStores;
-    if (lesson === '') { if (fresh || page.own) page.load(null, false, true); }
-    else if (script !== null && (script !== page.script || fresh)) page.load(script, true, lesson !== null);
-    else if (script === null && (page.own || fresh)) page.load(DEMO, false);
+    // #practice=SEED: that seed's practice lesson, at its question; a
+    // #practice naming no seed, a new one's.
+    if (params.has('practice')) {
+      const seed = seedOf(params.get('practice')) ?? randomSeed();
+      if (!page.loaded || page.practiceSeed !== seed || page.staleStores) page.load(null, false, true, seed);
+      if (!params.has('step')) { page.openAtFirstStage(); return; }
+    } else {
+      // #lesson: the built-in lesson; #lesson=TEXT, that lesson.
+      const lesson = params.get('lesson');
+      const script = lesson ?? params.get('script');
+      // The run shown is kept only if it is this script's and ran to its
+      // end (or is still running).
+      const fresh = !page.loaded || page.cutShort || page.asLesson !== (lesson !== null) || page.practiceSeed !== null || page.staleStores;
+      if (lesson === '') { if (fresh || page.own) page.load(null, false, true); }
+      else if (script !== null && (script !== page.script || fresh)) page.load(script, true, lesson !== null);
+      else if (script === null && (page.own || fresh)) page.load(DEMO, false);
+      // The demonstration with no step asked for opens where its stores
+      // already differ: the end of its first stage.
+      if (script === null && !params.has('step')) { page.openAtFirstStage(); return; }
+    }
     // Decimal digits only: "1e3" or "12abc" is no step. Leading zeros read
     // as the number, and a step past the last is the last (page.go).
-    // The demonstration with no step asked for opens where its stores
-    // already differ: the end of its first stage.
-    if (script === null && !params.has('step')) { page.openAtFirstStage(); return; }
     const step = params.get('step') || '0';
     const move = params.get('move');
     page.go(/^[0-9]+$/.test(step) ? Math.min(Number(step), Number.MAX_SAFE_INTEGER) : 0,

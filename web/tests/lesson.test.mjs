@@ -319,3 +319,57 @@ describe('predict mode scored fairly', () => {
     assertStayedHome(seen);
   });
 });
+
+describe('practice', () => {
+  // The practice lesson of a seed, and its one question, from the page's engine.
+  const practice = async (seed) => {
+    const text = (await pageEngine()).instance.ccall('explore_practice_lesson', 'string', ['number'], [seed]);
+    return { text, ...(await lessonQuestions(text)) };
+  };
+
+  test('a seed opens on its question; right, skipped and wrong are each counted once, and the tally survives a reload', async () => {
+    const first = await practice(7);
+    assert.equal(first.questions.length, 1);
+    const { step, q } = first.questions[0];
+    const { page, seen } = await open(browser, '#practice=7');
+    await atStep(page, step - 1);
+    assert.equal(await text(page, '#lesson .slide-title'), 'Practice 7');
+    assert.equal(await page.inputValue('#editor'), first.text, 'the lesson shown is the engine\'s');
+    assert.match(await text(page, '#lesson-ask'), new RegExp(`Before step ${step}, `));
+    await answer(page, q);
+    await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 1 right'));
+    // Farming: back to the question and forward again counts nothing more.
+    await page.keyboard.press('ArrowLeft');
+    await atStep(page, step - 1);
+    await page.keyboard.press('ArrowRight');
+    assert.match(await text(page, '#lesson .practice-score'), /So far 1 of 1 right/);
+    // The next seed's question, left unanswered for the one after: wrong.
+    await page.locator('[data-practice=next]').click();
+    const second = await practice(8);
+    await until(page, () => location.hash.startsWith('#practice=8'));
+    await atStep(page, second.questions[0].step - 1);
+    await page.locator('[data-practice=next]').click();
+    await until(page, () => location.hash.startsWith('#practice=9'));
+    await until(page, () => document.querySelector('#lesson .practice-score').textContent.startsWith('Question 8, left unanswered, counts as wrong.'));
+    await until(page, () => document.querySelector('#announce').textContent.includes('Question 8, left unanswered, counts as wrong.'));
+    const third = await practice(9);
+    await atStep(page, third.questions[0].step - 1);
+    await answer(page, third.questions[0].q, wrongFor);
+    await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 3 right'));
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 3 right'));
+    assert.deepEqual(await axeFinds(page), [], 'practice, answered');
+    assertStayedHome(seen);
+  });
+
+  test('#practice without a seed, and the button, open a seed of their own, written in the address', async () => {
+    const { page, seen } = await open(browser, '#practice');
+    await until(page, () => /^#practice=[0-9]+&step=[0-9]+$/.test(location.hash));
+    const seed = await page.evaluate(() => Number(new URLSearchParams(location.hash.slice(1)).get('practice')));
+    assert.equal(await text(page, '#lesson .slide-title'), `Practice ${seed}`);
+    await page.locator('#practise').click();
+    await until(page, (old) => !location.hash.startsWith(`#practice=${old}&`), seed);
+    assertStayedHome(seen);
+  });
+});
