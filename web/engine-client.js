@@ -90,15 +90,16 @@ export class EngineClient {
 
   // `lesson`: run it as a lesson; a null script with it is the built-in
   // lesson, or the practice lesson of seed `practice`, whose text comes
-  // first, to on.lessonText(text).
-  run(script, lesson = false, practice = null) {
+  // first, to on.lessonText(text). `stores`: as the engine takes them
+  // ("all", "list,queue").
+  run(script, lesson = false, practice = null, stores = 'all') {
     if (this.cannot) {
       this.on.unavailable(this.cannot);
       return;
     }
     if (this.current) this.start();  // the run under way is abandoned
     this.current = ++this.runs;
-    this.post({ id: this.current, script, lesson, practice });
+    this.post({ id: this.current, script, lesson, practice, stores });
   }
 
   // Asks the engine for the demonstration as commands; `then(text)` gets

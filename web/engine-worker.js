@@ -62,7 +62,7 @@ onmessage = async ({ data }) => {
         : engine.ccall('explore_practice_lesson', 'string', ['number'], [data.practice]);
       postMessage({ type: 'lesson-text', id: data.id, text: script });
     }
-    const refusal = call(engine, data.lesson ? 'explore_lesson_stream' : 'explore_stream', script, 'all');
+    const refusal = call(engine, data.lesson ? 'explore_lesson_stream' : 'explore_stream', script, data.stores || 'all');
     postMessage({ type: 'done', id: data.id, refusal });
   } catch (error) {
     postMessage({ type: 'failed', id: data.id, message: String(error) });

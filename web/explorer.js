@@ -6,6 +6,8 @@
 // the costs and the stores come with the trace, and the page draws what the
 // records say.
 
+// First: it keeps the page's own source before anything changes it.
+import { keptFields, reportToLms, storesAsked, storesRefusal, wireClass } from './class.js';
 import { CostChart } from './cost-chart.js';
 import { count, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
@@ -48,8 +50,11 @@ class Explorer {
   // demonstration's trace as that engine writes it, or null.
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
+    // Every store the engine has, from the demonstration's header.
+    this.storeNames = demoTrace ? JSON.parse(demoTrace.slice(0, demoTrace.indexOf('\n'))).stores.map((store) => store.name) : [];
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
+    this.stores = 'all';    // the stores it runs on, as the link names them (stores=)
     this.loaded = false;    // a script has been asked for
     this.cutShort = false;  // its run was cancelled or failed: a link to it runs it again
     this.refusedWhole = false;  // it was refused for its size, before it ran
@@ -98,6 +103,10 @@ class Explorer {
   // The step the address names: the one asked for until the page shows it.
   get asked() { return Math.max(this.want, this.n); }
   get askedMove() { return this.want > this.n ? this.wantMove : this.move; }
+  // The link asks for other stores than the run's: it is run again.
+  get staleStores() { return this.stores !== storesAsked(); }
+  // The link's fields that are the layout's (class.js).
+  kept() { return keptFields(); }
 
   // The most moves any store makes at step n.
   moveTotal(n) {
@@ -171,7 +180,8 @@ class Explorer {
   // `lesson`: run it as a lesson, a null script the built-in one, or with
   // `practice`, the practice lesson of that seed.
   load(script, own, lesson = false, practice = null) {
-    const refusal = own ? sizeRefusal(script) : '';
+    const stores = storesAsked();
+    const refusal = storesRefusal(stores, this.storeNames) || (own ? sizeRefusal(script) : '');
     this.asLesson = lesson;
     this.practiceSeed = practice;
     if (practice === null) this.practice.stop(); else this.practice.start(practice);
@@ -186,6 +196,7 @@ class Explorer {
     // Typing not yet run: the editor differs from the script shown.
     const typedSince = $('editor').value !== this.script;
     this.script = script ?? '';
+    this.stores = stores;
     this.own = own && refusal === '';
     this.model = null;
     this.n = 0;
@@ -208,7 +219,7 @@ class Explorer {
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
-    if (script === DEMO && !lesson && this.demoTrace !== null) {
+    if (script === DEMO && !lesson && this.demoTrace !== null && this.stores === 'all') {
       // Written by this same engine when the page was built (web.engine
       // holds the two equal): drawn without waiting for the worker.
       this.engine.cancel();
@@ -216,7 +227,7 @@ class Explorer {
       this.arriving(() => this.finished(''));
       return;
     }
-    this.engine.run(script, lesson, practice);
+    this.engine.run(script, lesson, practice, this.stores);
   }
 
   // The built-in lesson's text, before its trace: shown and kept as a
@@ -496,6 +507,7 @@ class Explorer {
     this.nav.keepFocus();
     this.nav.stepped();
     if (this.nav.predict) this.predict.draw();
+    this.classShown?.();
     if (total > 0 && !this.firstDrawn) {
       this.firstDrawn = true;
       performance.mark('explorer-first-step');  // for web/bench/page-bench.mjs
@@ -668,6 +680,12 @@ const engine = () => (engineText ??= unpack('engine-packed'));
 unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
   const explorer = new Explorer(engine, demoTrace);
   explorer.wire();
+  explorer.classShown = wireClass({
+    link: () => explorer.nav.link(),
+    names: () => explorer.model?.names ?? [],
+    title: (lesson) => `${lesson ? 'a lesson' : explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`,
+  });
+  reportToLms();
   explorer.nav.fromLink();
   explorer.nav.keepTyped($('editor'));
 });

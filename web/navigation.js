@@ -9,6 +9,10 @@
 import { count, el, set } from './dom.js';
 import { randomSeed, seedOf } from './practice.js';
 
+// A link's fields as the page writes them: a field without a value as its
+// name alone, and commas as they are ("#embed&stores=list,queue&step=3").
+export const hashOf = (params) => '#' + params.toString().replace(/(^|&)(embed|chart|predict|lesson)=(?=&|$)/g, '$1$2').replace(/%2C/g, ',');
+
 // The script of a link without one of its own: the demonstration.
 export const DEMO = 'demo\n';
 // Stepping controls, in the order they are shown: a disabled one hands
@@ -127,14 +131,15 @@ export class Navigation {
   }
 
   link() {
-    const params = new URLSearchParams();
+    // The layout's fields first (#embed&stores=list&step=3), as they came.
+    const params = new URLSearchParams(this.page.kept?.() ?? []);
     if (this.predict) params.set('predict', '');
     if (this.page.practiceSeed !== null) params.set('practice', String(this.page.practiceSeed));
     else if (this.page.asLesson) params.set('lesson', this.page.own ? this.page.script : '');
     else if (this.page.own) params.set('script', this.page.script);
     params.set('step', String(this.page.asked));
     if (this.page.askedMove !== null) params.set('move', String(this.page.askedMove));
-    return '#' + params.toString().replace(/^predict=(&|$)/, 'predict$1').replace(/^lesson=(&|$)/, 'lesson$1');
+    return hashOf(params);
   }
 
   // A new run is a new history entry, so that Back returns to the one
@@ -257,7 +262,7 @@ export class Navigation {
     // #practice naming no seed, a new one's.
     if (params.has('practice')) {
       const seed = seedOf(params.get('practice')) ?? randomSeed();
-      if (!page.loaded || page.practiceSeed !== seed) page.load(null, false, true, seed);
+      if (!page.loaded || page.practiceSeed !== seed || page.staleStores) page.load(null, false, true, seed);
       if (!params.has('step')) { page.openAtFirstStage(); return; }
     } else {
       // #lesson: the built-in lesson; #lesson=TEXT, that lesson.
@@ -265,7 +270,7 @@ export class Navigation {
       const script = lesson ?? params.get('script');
       // The run shown is kept only if it is this script's and ran to its
       // end (or is still running).
-      const fresh = !page.loaded || page.cutShort || page.asLesson !== (lesson !== null) || page.practiceSeed !== null;
+      const fresh = !page.loaded || page.cutShort || page.asLesson !== (lesson !== null) || page.practiceSeed !== null || page.staleStores;
       if (lesson === '') { if (fresh || page.own) page.load(null, false, true); }
       else if (script !== null && (script !== page.script || fresh)) page.load(script, true, lesson !== null);
       else if (script === null && (page.own || fresh)) page.load(DEMO, false);
