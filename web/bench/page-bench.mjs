@@ -173,6 +173,9 @@ async function playing(browser, name, hash, from) {
       return { steps, span, frames: frames.length, gaps };
     }, PLAY_MS);
     const playBusy = (await busy(cdp)) - before;
+    // The address follows the step a moment later; a hash set before it has
+    // would be overwritten, or be the same and go nowhere.
+    await page.waitForFunction(() => new URLSearchParams(location.hash.slice(1)).get('step') === document.querySelector('#seek').value);
     await page.evaluate((n) => { location.hash = location.hash.includes('step=') ? location.hash.replace(/step=\d+/, `step=${n}`) : `#step=${n}`; }, from);
     await page.waitForFunction((n) => document.querySelector('#seek').value === String(n), from);
     const movesBefore = await busy(cdp);
