@@ -24,6 +24,7 @@
 #include "explore/lesson.h"
 #include "instrument/allocation_counter.h"
 #include "tests/rebuilt_state.h"
+#include "tests/recorded_answer.h"
 
 namespace {
 
@@ -34,39 +35,6 @@ constexpr explore::Limits kLimits{400, 20000, 1000, 100000};
 [[noreturn]] void fail(const std::string& what, int line_no) {
   (void)std::fprintf(stderr, "line %d: %s\n", line_no, what.c_str());
   std::abort();
-}
-
-// The answer to `about` as the step's record holds it, read by the trace's
-// names rather than through the question table.
-std::optional<std::int64_t> recorded(const explore::StoreStep& s,
-                                     const std::string& about) {
-  for (const explore::CostField& field : explore::kCostFields) {
-    if (about == field.name) {
-      return static_cast<std::int64_t>(s.cost.*field.member);
-    }
-  }
-  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
-    if (about == field.name) {
-      return std::int64_t{s.counters.*field.member};
-    }
-  }
-  if (!s.at) {
-    return std::nullopt;
-  }
-  const std::pair<const char*, std::optional<std::int64_t>> at[] = {
-      {"block", s.at->block},
-      {"slot", s.at->slot},
-      {"row_slot", s.at->row_slot},
-      {"value", s.at->value},
-      {"pointer_slot", s.at->pointer_slot
-                           ? std::optional<std::int64_t>(*s.at->pointer_slot)
-                           : std::nullopt}};
-  for (const auto& [name, answer] : at) {
-    if (about == name) {
-      return answer;
-    }
-  }
-  fail("a question about \"" + about + "\", which no record holds", 0);
 }
 
 bool same(const explore::Question& a, const explore::Question& b) {
@@ -97,7 +65,8 @@ struct Checks : deque_test::StepChecks {
         if (q.store != "all" && s.store != q.store) {
           continue;
         }
-        const std::optional<std::int64_t> answer = recorded(s, q.about);
+        const std::optional<std::int64_t> answer =
+            deque_test::recorded_answer(s, q.about);
         if (on >= q.answers.size() || !answer ||
             q.answers[on] != std::pair{s.store, *answer}) {
           fail(q.about + " on the " + std::string(s.store) +

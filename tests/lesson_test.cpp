@@ -19,6 +19,7 @@
 #include "explore/json_trace.h"
 #include "explore/page_entry.h"
 #include "explore_test_support.h"
+#include "recorded_answer.h"
 #include "run_program.h"
 
 namespace deque_test {
@@ -378,40 +379,6 @@ TEST(LessonRefusalTest, ALongLessonLineIsRefused) {
 // The answers, held to the step's own record as the trace writes it: the
 // costs and counters by their names in the trace, `at` by its fields.
 
-std::optional<std::int64_t> recorded(const StoreStep& s,
-                                     const std::string& about) {
-  for (const explore::CostField& field : explore::kCostFields) {
-    if (about == field.name) {
-      return static_cast<std::int64_t>(s.cost.*field.member);
-    }
-  }
-  for (const block_deque::CounterField& field : block_deque::kCounterFields) {
-    if (about == field.name) {
-      return s.counters.*field.member;
-    }
-  }
-  if (!s.at) {
-    return std::nullopt;
-  }
-  const explore::Reached& at = *s.at;
-  if (about == "block") {
-    return at.block;
-  }
-  if (about == "slot") {
-    return at.slot;
-  }
-  if (about == "row_slot") {
-    return at.row_slot;
-  }
-  if (about == "value") {
-    return at.value;
-  }
-  if (about == "pointer_slot" && at.pointer_slot) {
-    return *at.pointer_slot;
-  }
-  return std::nullopt;
-}
-
 class LessonAnswerTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LessonAnswerTest, EveryAnswerIsTheStepsOwnRecord) {
@@ -434,7 +401,8 @@ TEST_P(LessonAnswerTest, EveryAnswerIsTheStepsOwnRecord) {
       std::vector<std::pair<std::string_view, std::int64_t>> expected;
       for (const StoreStep& s : step.stores) {
         if (q.store == "all" || s.store == q.store) {
-          const std::optional<std::int64_t> answer = recorded(s, q.about);
+          const std::optional<std::int64_t> answer =
+              recorded_answer(s, q.about);
           ASSERT_TRUE(answer);
           expected.emplace_back(s.store, *answer);
         }
