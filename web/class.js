@@ -155,6 +155,9 @@ export function reportToLms() {
   if (!api) return null;
   const call = (name, ...args) => { try { return String(api[name](...args)); } catch { return 'false'; } };
   if (call('LMSInitialize', '') !== 'true') return null;
+  // A graded attempt is one attempt: the LMS keeps its score, so the
+  // lesson cannot be cleared and taken again from inside it.
+  for (const again of document.querySelectorAll('[data-lesson="again"]')) again.hidden = true;
   const given = Number.parseFloat(call('LMSGetValue', 'cmi.student_data.mastery_score'));
   const mastery = Number.isFinite(given) ? given : MASTERY;
   const status = call('LMSGetValue', 'cmi.core.lesson_status');
@@ -196,10 +199,13 @@ export function wireClass(page) {
   const said = $('class-said');
   const choices = $('embed-stores');
   const say = (text) => { said.textContent = said.textContent === text ? `${text}\u00a0` : text; };
-  // The view shown, as a link's fields, without the layout's.
+  // The view shown, as a link's fields, without the layout's. A lesson
+  // goes to learners from its start: opened at the teacher's step, every
+  // question before it would be forfeited.
   const view = () => {
     const params = new URLSearchParams(page.link().slice(1));
     for (const key of KEPT) params.delete(key);
+    if (params.has(LESSON) || params.has('practice')) { params.delete('step'); params.delete('move'); }
     return params;
   };
   const chosen = () => [...choices.querySelectorAll('input:checked')].map((box) => box.value);

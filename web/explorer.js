@@ -180,6 +180,9 @@ class Explorer {
   // `lesson`: run it as a lesson, a null script the built-in one, or with
   // `practice`, the practice lesson of that seed.
   load(script, own, lesson = false, practice = null) {
+    // The lesson's own text run as a plain script shows every step's
+    // answer: its questions not yet answered are forfeited, as a peek is.
+    if (this.asLesson && !lesson && script === this.script) this.lesson.gate(Infinity, true);
     const stores = storesAsked();
     const refusal = storesRefusal(stores, this.storeNames) || (own ? sizeRefusal(script) : '');
     this.asLesson = lesson;
@@ -683,7 +686,7 @@ unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
   explorer.classShown = wireClass({
     link: () => explorer.nav.link(),
     names: () => explorer.model?.names ?? [],
-    title: (lesson) => `${lesson ? 'a lesson' : explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`,
+    title: (lesson) => (lesson ? 'a lesson' : `${explorer.own ? 'a script' : 'the demonstration'}, step ${explorer.asked}`),
   });
   reportToLms();
   explorer.nav.fromLink();

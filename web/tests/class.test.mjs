@@ -183,6 +183,8 @@ const cmi = (host) => host.evaluate(() => ({
 
 describe('the SCORM package', () => {
   test('holds a SCORM 1.2 manifest, a launch file and the page, and the page runs from it in an LMS that records the score', async () => {
+    // Exported at step 4, a lesson still opens at its start: learners
+    // would otherwise find the questions before step 4 forfeited.
     const { page, name, files } = await exported('#lesson&step=4');
     assert.equal(name, 'block-deque-lesson-scorm.zip');
     assert.deepEqual(Object.keys(files).sort(), ['explorer.html', 'imsmanifest.xml', 'index.html']);
@@ -220,8 +222,9 @@ describe('the SCORM package', () => {
       await until(host, () => window.frames.sco?.document.body?.dataset.ready === 'true');
       // The launch file opened the page at the view exported.
       assert.equal(new URL(sco().url()).pathname, '/explorer.html');
-      assert.match(files['index.html'].toString(), /location\.replace\("explorer\.html#lesson&step=4"\)/);
-      assert.match(await sco().locator('#where').textContent(), /^Step 4 of/);
+      assert.match(files['index.html'].toString(), /location\.replace\("explorer\.html#lesson"\)/);
+      assert.match(await sco().locator('#where').textContent(), /^Step 0 of/);
+      assert.ok(await sco().locator('[data-lesson=again]').isHidden(), 'no second attempt inside the LMS');
       // The lesson player has published its score as the lesson opened:
       // nothing right yet, and questions left.
       await until(host, () => API.cmi.core.score.raw !== '');

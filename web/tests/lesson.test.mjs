@@ -241,6 +241,12 @@ describe('a lesson on the page', () => {
     const link = await page.evaluate(() => window.copied);
     assert.equal(new URLSearchParams(link.split('#')[1]).get('lesson'), SMALL);
     assert.match(await text(page, '#announce'), /link to this lesson is copied/);
+    // Its text run as a plain script shows every answer: its questions are
+    // forfeited, and run as a lesson again they are not asked.
+    await page.click('#run');
+    await until(page, () => document.querySelector('#lesson').hidden && document.body.dataset.running === undefined);
+    await page.click('#run-lesson');
+    await until(page, () => /^Score: 0 right of 4 asked; 4 questions/.test(document.querySelector('#lesson .score').textContent));
     // The editor's text run as a lesson; the built-in one by its button, linked as #lesson.
     await page.fill('#editor', 'push_back 1\n#? len all\npush_back 2\n');
     await page.click('#run-lesson');
