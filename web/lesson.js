@@ -317,6 +317,9 @@ export class Lesson {
     this.asking = null;
     this.published = '';
     this.page.go(0);
+    // Focus to the stepping controls: left on this button, Enter would
+    // clear the lesson again.
+    this.page.nav.focusSteps();
     this.page.say('Your answers to this lesson are cleared: it starts again at step 0.');
   }
 }

@@ -319,7 +319,7 @@ export class Navigation {
       const control = event.target instanceof Element &&
         event.target.closest('button, summary, a, input, textarea, select, [contenteditable]');
       if (control) {
-        const stepping = control instanceof HTMLButtonElement && control.closest('.controls, .jumps');
+        const stepping = control instanceof HTMLButtonElement && control.closest('.controls, .jumps, .lesson-buttons, .practice');
         if (!stepping || event.key === ' ' || event.key === 'Enter') return;
       }
       const keys = {

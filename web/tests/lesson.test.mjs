@@ -188,11 +188,17 @@ describe('a lesson on the page', () => {
     await page.goBack();
     await atStep(page, 13);
     assert.match(await score(page), /^Score: 1 right of 4 asked/);
-    // Starting again clears it, and says so.
-    await page.locator('[data-lesson=again]').click();
+    // Starting again clears it, and says so; focus leaves the button, and
+    // the page's keys step from there.
+    await page.locator('[data-lesson=again]').focus();
+    await page.keyboard.press('Enter');
     await atStep(page, 0);
     assert.match(await score(page), /^Score: 0 right of 0 asked/);
     assert.match(await text(page, '#announce'), /cleared/);
+    assert.notEqual(await page.evaluate(() => document.activeElement?.dataset.lesson), 'again');
+    await page.locator('[data-lesson=csv]').focus();
+    await page.keyboard.press('ArrowRight');
+    await atStep(page, 1);
     assertStayedHome(seen);
   });
 
