@@ -3,7 +3,7 @@
 // package of the page set to open that view, and, inside an LMS, the
 // lesson's score reported to it.
 
-import { el } from './dom.js';
+import { download, el } from './dom.js';
 import { hashOf } from './navigation.js';
 import { zip } from './zip.js';
 
@@ -253,12 +253,7 @@ export function wireClass(page) {
     const params = view();
     const bytes = zip(scormFiles(title(), hashOf(params), params.has(LESSON)));
     const name = params.has(LESSON) ? 'block-deque-lesson-scorm.zip' : 'block-deque-scorm.zip';
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
-    const link = el('a', { href: url, download: name });
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60_000);
+    download(name, bytes, 'application/zip');
     say(`SCORM package saved as ${name} (${Math.round(bytes.length / 1024)} KB).`);
   };
   // Brought to the view shown while open: a moment after the last step,

@@ -15,3 +15,14 @@ export function el(tag, attrs = {}, text = '') {
 export function count(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u2009'); }
 
 export const plural = (n, one, many) => `${count(n)} ${n === 1 ? one : many}`;
+
+// Saves `data` (text, bytes or a Blob) as a file named `name`. The address
+// is kept a minute: a browser may still be reading a large file.
+export function download(name, data, type) {
+  const url = URL.createObjectURL(data instanceof Blob ? data : new Blob([data], { type }));
+  const link = el('a', { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}

@@ -9,9 +9,9 @@
 // First: it keeps the page's own source before anything changes it.
 import { keptFields, reportToLms, storesAsked, storesRefusal, wireClass } from './class.js';
 import { CostChart } from './cost-chart.js';
-import { count, el, plural, set } from './dom.js';
+import { count, download, el, plural, set } from './dom.js';
 import { EngineClient } from './engine-client.js';
-import { Lesson, download } from './lesson.js';
+import { Lesson } from './lesson.js';
 import { Practice, randomSeed } from './practice.js';
 import { Pictures } from './export.js';
 import { PAGE_LIMITS } from './engine/page-limits.js';

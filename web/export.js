@@ -4,6 +4,7 @@
 // (web/export-svg.js, web/gif.js), so the same step gives the same file
 // however the window is laid out.
 
+import { download } from './dom.js';
 import { fileName, stepSvg } from './export-svg.js';
 import { gif, gifFrame, quantise } from './gif.js';
 
@@ -54,13 +55,7 @@ export class Pictures {
   }
 
   save(name, blob) {
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(blob);
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    download(name, blob);
     return name;
   }
 

@@ -6,23 +6,13 @@
 // scorebook's: each question once, at its first answer; passed unanswered
 // (a link or the slider past it), forfeited.
 
-import { count, el } from './dom.js';
+import { count, download, el } from './dom.js';
 import { costWords, describeState, explainBlocks, explainMoved, explainReach } from './predict.js';
 import { Scorebook, textKey, toCsv } from './scorebook.js';
 
 const REACH = ['block', 'slot', 'row_slot', 'pointer_slot'];
 const MOVED = ['blocks_walked', 'block_copies'];
 const OUTCOME = { right: '\u2714 right', wrong: '\u2716 wrong', forfeited: '\u2013 forfeited' };
-
-// Saves `text` as a file named `name`.
-export function download(name, text, type) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
-  const link = el('a', { href: url, download: name });
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
 
 export class Lesson {
   // `page`: model, n, length, running, script, own, names, go(n),
