@@ -64,20 +64,20 @@ const std::vector<Askable> kPop = {{"value", "any"},
 // Wrong choices near the answer, as a learner's slips would give: one off,
 // a block's worth off, doubled, none.
 std::vector<std::int64_t> choices_around(std::int64_t answer, Generator& g) {
-  std::vector<std::int64_t> near = {answer - 1, answer + 1,  answer + 2,
-                                    answer * 2, answer + 10, answer - 10,
-                                    0};
-  std::vector<std::int64_t> chosen = {answer};
-  while (chosen.size() < 4) {
-    const std::int64_t c = g.pick(near);
-    if (c >= 0 && std::find(chosen.begin(), chosen.end(), c) == chosen.end()) {
-      chosen.push_back(c);
-    } else if (std::none_of(near.begin(), near.end(), [&](std::int64_t n) {
-                 return n >= 0 && std::find(chosen.begin(), chosen.end(), n) ==
-                                      chosen.end();
-               })) {
-      break;
+  std::vector<std::int64_t> near;
+  for (const std::int64_t c : {answer - 1, answer + 1, answer + 2, answer * 2,
+                               answer + 10, answer - 10, std::int64_t{0}}) {
+    if (c >= 0 && c != answer &&
+        std::find(near.begin(), near.end(), c) == near.end()) {
+      near.push_back(c);
     }
+  }
+  std::vector<std::int64_t> chosen = {answer};
+  while (chosen.size() < 4 && !near.empty()) {
+    const auto at =
+        near.begin() + g.between(0, static_cast<int>(near.size()) - 1);
+    chosen.push_back(*at);
+    near.erase(at);
   }
   std::sort(chosen.begin(), chosen.end());
   return chosen;
