@@ -58,7 +58,9 @@ async function bundle(engine) {
     bundle: true,
     format: 'iife',
     banner: { js: "'use strict';" },
-    charset: 'utf8',
+    // Characters past ASCII as escapes: a page all in ASCII is held and
+    // parsed by the browser a byte a character, measurably faster to load.
+    charset: 'ascii',
     legalComments: 'none',
     // Whole minification: the readable sources are web/ itself, and the
     // page must stay small enough to open quickly from one file.
@@ -78,7 +80,7 @@ async function bundle(engine) {
 // The worker's script, a classic script, without its comments and layout.
 async function workerScript() {
   const source = readFileSync(path.join(web, 'engine-worker.js'), 'utf8');
-  return (await esbuild.transform(source, { charset: 'utf8', legalComments: 'none', minifyWhitespace: true })).code;
+  return (await esbuild.transform(source, { charset: 'ascii', legalComments: 'none', minifyWhitespace: true })).code;
 }
 
 // What the page's worker would hand over for the demonstration, on every
@@ -91,15 +93,30 @@ async function demoTrace(engineText, engineFile) {
 
 // gzip, then base64: the page unpacks it with the browser's own
 // DecompressionStream. No time or name goes in the header, so the same
-// text gives the same bytes.
-const pack = (text) => gzipSync(Buffer.from(text, 'utf8'), { level: 9 }).toString('base64');
+// text (or bytes) gives the same bytes.
+const pack = (part) => gzipSync(Buffer.isBuffer(part) ? part : Buffer.from(part, 'utf8'), { level: 9 }).toString('base64');
+
+// emscripten's single-file engine carries its WebAssembly as a base64 data:
+// address inside its script. The page carries the two apart: the script
+// with that address emptied, and the WebAssembly's own bytes, which the
+// worker hands the script (wasmBinary). Packed as bytes, the WebAssembly
+// is a third smaller than packed as base64 text, and the worker neither
+// parses nor decodes 400 KB of base64 before it compiles it.
+const WASM_ADDRESS = /(data:application\/octet-stream;base64,)([A-Za-z0-9+/=]+)/;
+export function splitEngine(text) {
+  const found = text.match(WASM_ADDRESS);
+  if (!found) throw new Error('the engine carries no WebAssembly as a base64 data: address');
+  return { script: text.replace(WASM_ADDRESS, '$1'), wasm: Buffer.from(found[2], 'base64') };
+}
 
 export async function buildPage(engine = path.join(web, 'engine')) {
   const engineFile = path.join(engine, 'engine.js');
   const engineText = readFileSync(engineFile, 'utf8');
+  const engineParts = splitEngine(engineText);
   const parts = {
     'explorer.css': () => readFileSync(path.join(web, 'explorer.css'), 'utf8'),
-    'engine.js': () => engineText,
+    'engine-script': () => engineParts.script,
+    'engine-wasm': () => engineParts.wasm,
     'demo-trace': () => demoTrace(engineText, engineFile),
     'engine-worker.js': workerScript,
     'explorer.js': () => bundle(engine),
@@ -110,8 +127,9 @@ export async function buildPage(engine = path.join(web, 'engine')) {
     if (!parts[name]) throw new Error(`web/index.html: no part is called ${name}`);
     const part = await parts[name]();
     const content = how === 'pack' ? pack(part) : part;
-    // A script may not hold its own closing tag.
-    if (/<\/script/i.test(content)) throw new Error(`${name} contains </script and cannot be inlined`);
+    // A script may not hold its own closing tag, nor the comment opening
+    // that changes how the browser looks for it.
+    if (/<\/script|<!--/i.test(content)) throw new Error(`${name} contains </script or <!-- and cannot be inlined`);
     page = page.replace(marker, () => content);
   }
   const bytes = Buffer.byteLength(page);

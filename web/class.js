@@ -8,10 +8,18 @@ import { hashOf } from './navigation.js';
 import { zip } from './zip.js';
 
 // The page as it came, before anything here changes it: this module is the
-// bundle's first, and the bundle is the body's last element, so the whole
-// document has been parsed. outerHTML gives the same page from file: and
-// http: alike, where fetching itself would be refused.
-const SOURCE = '<!doctype html>\n' + document.documentElement.outerHTML;
+// bundle's first, so the document is as parsed up to the bundle. What
+// follows the bundle (the engine's parts) is parsed later and never
+// changed, so it is added when the package is made. outerHTML gives the
+// same page from file: and http: alike, where fetching itself would be
+// refused.
+const BUNDLE = document.currentScript;
+const PARSED = document.documentElement.outerHTML;
+function pageSource() {
+  const rest = document.createElement('div');
+  for (let node = BUNDLE?.nextSibling; node; node = node.nextSibling) rest.append(node.cloneNode(true));
+  return `<!doctype html>\n${PARSED.replace(/<\/body><\/html>$/, () => `${rest.innerHTML}</body></html>`)}`;
+}
 
 // A lesson passed with this share of its questions right, unless the LMS
 // gives its own mastery score (cmi.student_data.mastery_score).
@@ -123,7 +131,7 @@ export function scormFiles(title, hash, lesson) {
   return [
     { name: 'imsmanifest.xml', data: manifest(title, files[0], files, lesson ? MASTERY : null) },
     { name: files[0], data: launchPage(title, files[1] + hash) },
-    { name: files[1], data: SOURCE },
+    { name: files[1], data: pageSource() },
   ];
 }
 

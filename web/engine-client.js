@@ -6,7 +6,8 @@
 // only shows the demonstration, whose trace it carries, never pays for
 // unpacking and compiling the engine before its first step is drawn.
 export class EngineClient {
-  // `sources()`: a promise of the engine's text and the worker's. `on`:
+  // `sources()`: a promise of {script, wasm, worker}: the engine's script,
+  // its WebAssembly (an ArrayBuffer) and the worker's script. `on`:
   // what to do with ready(help), unavailable(why), lessonText(text),
   // trace(text), done(refusal) and failed(why); the last four for the
   // current run only.
@@ -29,9 +30,9 @@ export class EngineClient {
     this.started = false;
     this.waiting = [];
     const made = ++this.made;
-    this.sources().then((texts) => {
+    this.sources().then(({ script, wasm, worker: own }) => {
       if (made !== this.made) return;  // replaced before its texts came
-      const url = URL.createObjectURL(new Blob([texts.join('\n')], { type: 'text/javascript' }));
+      const url = URL.createObjectURL(new Blob([script, '\n', own], { type: 'text/javascript' }));
       const worker = new Worker(url);
       URL.revokeObjectURL(url);
       this.worker = worker;
@@ -44,6 +45,8 @@ export class EngineClient {
         // A worker that never started would fail the same way again.
         if (this.started) this.on.failed(why); else this.cannotStart(why);
       };
+      // Copied, not transferred: a worker started again needs it again.
+      worker.postMessage({ type: 'wasm', wasm });
       for (const message of this.waiting) worker.postMessage(message);
       this.waiting = null;
     }, (error) => { if (made === this.made) this.cannotStart(String(error?.message || error)); });

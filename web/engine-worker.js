@@ -19,9 +19,19 @@ function handOver(text) {
   postMessage({ type: 'trace', id: current, text });
 }
 
-const started = createExplorer({ onSteps: handOver });  // eslint-disable-line no-undef
-started.then((engine) => postMessage({ type: 'ready', help: engine.ccall('explore_help', 'string', [], []) }),
-  (error) => postMessage({ type: 'unavailable', message: String(error) }));
+// The engine, started by the page's first message, {type: 'wasm', wasm}:
+// its WebAssembly's bytes, which its script does not carry.
+let started = null;
+function start(wasm) {
+  // Where the engine cannot start (no WebAssembly), it throws at once.
+  try {
+    started = createExplorer({ onSteps: handOver, wasmBinary: wasm });  // eslint-disable-line no-undef
+  } catch (error) {
+    started = Promise.reject(error);
+  }
+  started.then((engine) => postMessage({ type: 'ready', help: engine.ccall('explore_help', 'string', [], []) }),
+    (error) => postMessage({ type: 'unavailable', message: String(error) }));
+}
 
 // The script goes into the engine's heap as UTF-8 bytes with its length:
 // a NUL or any other character reaches the interpreter as it is.
@@ -43,6 +53,10 @@ function call(engine, name, script, stores) {
 // {type: 'demo-script'}: answers {type: 'demo-script', text}, the
 // demonstration as the commands the interpreter takes.
 onmessage = async ({ data }) => {
+  if (data.type === 'wasm') {
+    start(data.wasm);
+    return;
+  }
   let engine;
   try {
     engine = await started;

@@ -46,8 +46,8 @@ function sizeRefusal(script) {
 }
 
 class Explorer {
-  // `engine()`: a promise of the engine's text; `demoTrace`: the
-  // demonstration's trace as that engine writes it, or null.
+  // `engine()`: a promise of the engine's parts (EngineClient's sources);
+  // `demoTrace`: the demonstration's trace as that engine writes it.
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
     // Every store the engine has, from the demonstration's header.
@@ -87,7 +87,7 @@ class Explorer {
     this.settled = null;      // the step last shown as asked for: {model, n}
     this.pictures = new Pictures(this, $('export'));
     this.described = [];    // a hidden text a panel: its step in words
-    this.engine = new EngineClient(() => engine().then((text) => [text, $('worker-source').textContent]), {
+    this.engine = new EngineClient(() => engine().then(([script, wasm]) => ({ script, wasm, worker: $('worker-source').textContent })), {
       ready: (help) => { $('help').textContent = help; },  // the interpreter's own help
       lessonText: (text) => this.lessonText(text),
       unavailable: () => this.unavailable(),
@@ -671,17 +671,21 @@ class Explorer {
 // A packed text of the page (gzip, then base64; web/build.mjs), unpacked
 // by the browser: a data: address decodes base64 natively, where atob and a
 // byte at a time cost the page's start tens of milliseconds.
-function unpack(id) {
+// `as`: 'text' or 'arrayBuffer'.
+function unpack(id, as = 'text') {
   return fetch(`data:application/gzip;base64,${$(id).textContent}`)
-    .then((packed) => new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).text());
+    .then((packed) => new Response(packed.body.pipeThrough(new DecompressionStream('gzip')))[as]());
 }
 
-// The engine is unpacked when its worker is first wanted, and once.
-let engineText = null;
-const engine = () => (engineText ??= unpack('engine-packed'));
+// The engine comes after this script in the page: it is unpacked when its
+// worker is first wanted, once the page is parsed, and once.
+const parsed = () => (document.readyState !== 'loading' ? Promise.resolve()
+  : new Promise((resolve) => { document.addEventListener('DOMContentLoaded', resolve, { once: true }); }));
+let engineParts = null;
+const engine = () => (engineParts ??= parsed().then(() => Promise.all([unpack('engine-packed'), unpack('wasm-packed', 'arrayBuffer')])));
 
-unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
-  const explorer = new Explorer(engine, demoTrace);
+{
+  const explorer = new Explorer(engine, $('demo-trace').textContent);
   explorer.wire();
   explorer.classShown = wireClass({
     link: () => explorer.nav.link(),
@@ -691,4 +695,4 @@ unpack('demo-trace-packed').catch(() => null).then((demoTrace) => {
   reportToLms();
   explorer.nav.fromLink();
   explorer.nav.keepTyped($('editor'));
-});
+}

@@ -6,13 +6,14 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 
-// The engine module made from its text, with a handler of its chunks.
-export async function loadEngine(text, filename) {
+// The engine module made from its text, with a handler of its chunks;
+// `wasmBinary`, its WebAssembly's bytes where its text does not carry them.
+export async function loadEngine(text, filename, wasmBinary = undefined) {
   const module = { exports: {} };
   new Function('module', 'exports', 'require', '__filename', '__dirname', text)(
     module, module.exports, require, filename, '.');
   const chunks = [];
-  const instance = await module.exports({ onSteps: (chunk) => chunks.push(chunk) });
+  const instance = await module.exports({ onSteps: (chunk) => chunks.push(chunk), ...(wasmBinary && { wasmBinary }) });
   return { instance, chunks };
 }
 

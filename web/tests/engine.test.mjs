@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
-import { nativeJson, pageJson, pageStream, unpacked } from './page-engine.mjs';
+import { inlined, nativeJson, pageJson, pageStream } from './page-engine.mjs';
 
 usingBrowser();
 
@@ -55,7 +55,7 @@ describe('the engine in the page', () => {
   // The page carries the demonstration's trace, written by its own engine
   // when it was built, so that it is drawn before the worker has started.
   test("the demonstration's trace in the page is its engine's, and is drawn with no worker at all", async () => {
-    assert.equal(unpacked('demo-trace-packed'), (await pageStream('demo\n')).text);
+    assert.equal(inlined('demo-trace'), (await pageStream('demo\n')).text);
     const noWorker = (page) => page.addInitScript(() => {
       window.Worker = class { postMessage() {} terminate() {} };
     });

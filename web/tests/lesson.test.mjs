@@ -8,16 +8,15 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { callEngine, loadEngine } from '../node-engine.mjs';
-import { PAGE } from './browser.mjs';
+import { callEngine } from '../node-engine.mjs';
 import { parseCsv } from './csv.mjs';
-import { unpacked } from './page-engine.mjs';
+import { loadPageEngine } from './page-engine.mjs';
 import { assertStayedHome, axeFinds, browser, focused, open, release, text, until, usingBrowser, where } from './page-helpers.mjs';
 
 usingBrowser();
 
 let engine = null;
-const pageEngine = async () => (engine ??= await loadEngine(unpacked('engine-packed'), PAGE));
+const pageEngine = async () => (engine ??= await loadPageEngine());
 
 // The lesson's steps that ran, from the page's engine, and its questions
 // with the step each asks about.

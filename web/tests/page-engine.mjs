@@ -21,13 +21,15 @@ export function inlined(id) {
   return html.slice(from, html.indexOf('</script>', from));
 }
 
-// The text of a packed element (gzip, then base64), unpacked.
-export function unpacked(id) {
-  return gunzipSync(Buffer.from(inlined(id), 'base64')).toString('utf8');
-}
+// A packed element (gzip, then base64), unpacked: its bytes.
+const unpackedBytes = (id) => gunzipSync(Buffer.from(inlined(id), 'base64'));
+
+// The page's engine as its worker starts it: the script and the
+// WebAssembly the page carries apart.
+export const loadPageEngine = () => loadEngine(unpackedBytes('engine-packed').toString('utf8'), PAGE, unpackedBytes('wasm-packed'));
 
 async function pageEngine() {
-  engine ??= await loadEngine(unpacked('engine-packed'), PAGE);
+  engine ??= await loadPageEngine();
   return engine;
 }
 

@@ -129,8 +129,14 @@ export const until = (page, condition, arg, { timeout } = {}) =>
   page.waitForFunction(condition, arg, { polling: 50, ...(timeout === undefined ? {} : { timeout }) });
 
 // axe-core's violations in the page's present state, one line each.
+// axe is put in a document once: compiling it again costs about as much
+// CPU as a third of a run.
+let axeSource = null;
 export const axeFinds = async (page) => {
-  await page.evaluate(readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8'));
+  if (!await page.evaluate(() => typeof window.axe?.run === 'function')) {
+    axeSource ??= readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+    await page.evaluate(axeSource);
+  }
   const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
   return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 };
