@@ -514,6 +514,8 @@ class Explorer {
     if (total > 0 && !this.firstDrawn) {
       this.firstDrawn = true;
       performance.mark('explorer-first-step');  // for web/bench/page-bench.mjs
+      // and the frame that shows it begins
+      requestAnimationFrame(() => performance.mark('explorer-first-frame'));
     }
     if (!this.framePending) {
       this.framePending = true;

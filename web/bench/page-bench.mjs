@@ -1,6 +1,7 @@
 // How big the explorer page is and how fast it draws, in headless chromium,
 // against the page's goals: the first step drawn (from the start of
-// navigation, engine start included), every step in, the JavaScript heap the
+// navigation, engine start included) and the start of the frame that shows
+// it, every step in, the JavaScript heap the
 // trace then holds (after a full collection), the main thread's longest
 // stall while the steps arrive, and the time to draw one step (the input
 // handled and laid out) stepping forward, stepping back and seeking with
@@ -71,7 +72,8 @@ async function measure(browser, name, hash) {
       const first = performance.getEntriesByName('explorer-first-step')[0]?.startTime ?? NaN;
       const worst = (from) => Math.max(0, ...window.stalls.filter(([end, ms]) => end - ms >= from).map(([, ms]) => ms));
       return {
-        first, all: performance.getEntriesByName('explorer-ready')[0].startTime, heap,
+        first, frame: performance.getEntriesByName('explorer-first-frame')[0]?.startTime ?? NaN,
+        all: performance.getEntriesByName('explorer-ready')[0].startTime, heap,
         start: worst(0), arriving: Number.isNaN(first) ? NaN : worst(first),
       };
     }, usedSize / 1e6));
@@ -126,7 +128,7 @@ async function measure(browser, name, hash) {
   const best = (key) => Math.min(...loads.map((l) => l[key]));
   const all = [...moves.forward, ...moves.back, ...moves.seek];
   return {
-    name, first: best('first'), all: best('all'), heap: Math.max(...loads.map((l) => l.heap)),
+    name, first: best('first'), frame: best('frame'), all: best('all'), heap: Math.max(...loads.map((l) => l.heap)),
     start: best('start'), arriving: best('arriving'),
     forward: median(moves.forward), back: median(moves.back), seek: median(moves.seek),
     worst: all.length ? Math.max(...all) : NaN,
@@ -236,11 +238,11 @@ try {
   for (const [, name, hash, from] of plays) played.push(await playing(browser, name, hash, from));
   console.log(`page: ${PAGE}, ${(statSync(PAGE).size / 1024).toFixed(0)} KiB; fastest of ${ROUNDS} loads; ` +
     `${STEPS} moves of each kind a load`);
-  console.log('| script | first step drawn | every step in | JS heap | longest stall from load | longest stall while steps arrive | step forward (median) | step back (median) | seek (median) | slowest move |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+  console.log('| script | first step drawn | its frame begins | every step in | JS heap | longest stall from load | longest stall while steps arrive | step forward (median) | step back (median) | seek (median) | slowest move |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
   const ms = (x, digits = 0) => (Number.isNaN(x) ? '\u2013' : `${x.toFixed(digits)} ms`);
   for (const r of results) {
-    console.log(`| ${r.name} | ${ms(r.first)} | ${ms(r.all)} | ${r.heap.toFixed(0)} MB | ${ms(r.start)} | ${ms(r.arriving)} | ` +
+    console.log(`| ${r.name} | ${ms(r.first)} | ${ms(r.frame)} | ${ms(r.all)} | ${r.heap.toFixed(0)} MB | ${ms(r.start)} | ${ms(r.arriving)} | ` +
       `${ms(r.forward, 2)} | ${ms(r.back, 2)} | ${ms(r.seek, 2)} | ${ms(r.worst, 1)} |`);
   }
   console.log(`\nmotion off, stepping forward: the time to draw a step (handled and laid out), ${ROUNDS} loads; goal 16 ms`);
