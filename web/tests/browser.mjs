@@ -14,17 +14,23 @@ try {
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const PAGE = process.env.DEQUE_EXPLORER_PAGE || path.join(root, 'docs/explorer/index.html');
 export const PAGE_URL = pathToFileURL(PAGE).href;
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// CHROMIUM if set, else the first chromium on PATH: a user's browser may be
+// installed elsewhere than Debian's.
+const CHROMIUM = process.env.CHROMIUM ||
+  (process.env.PATH ?? '').split(path.delimiter).map((dir) => path.join(dir, 'chromium')).find((file) => existsSync(file)) ||
+  'chromium';
 
 export async function launch() {
   if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: install chromium with script/bootstrap test`);
+    throw new Error(`${CHROMIUM} is missing: install chromium with script/bootstrap test, or set CHROMIUM`);
   }
   // Chromium's own background traffic is switched off: this machine has no
-  // network, and the page must need none.
+  // network, and the page must need none. Chromium will not start as root
+  // with its sandbox; any other user keeps it.
   return chromium.launch({
     executablePath: CHROMIUM,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
