@@ -51,7 +51,7 @@ class Explorer {
   constructor(engine, demoTrace) {
     this.demoTrace = demoTrace;
     // Every store the engine has, from the demonstration's header.
-    this.storeNames = demoTrace ? JSON.parse(demoTrace.slice(0, demoTrace.indexOf('\n'))).stores.map((store) => store.name) : [];
+    this.storeNames = JSON.parse(demoTrace.slice(0, demoTrace.indexOf('\n'))).stores.map((store) => store.name);
     this.script = DEMO;     // the script shown
     this.own = false;       // a script of the user's, which goes in the link too
     this.stores = 'all';    // the stores it runs on, as the link names them (stores=)
@@ -222,7 +222,7 @@ class Explorer {
     $('cancel').hidden = false;
     document.body.dataset.running = 'true';
     this.status('running\u2026');
-    if (script === DEMO && !lesson && this.demoTrace !== null && this.stores === 'all') {
+    if (script === DEMO && !lesson && this.stores === 'all') {
       // Written by this same engine when the page was built (web.engine
       // holds the two equal): drawn without waiting for the worker.
       this.engine.cancel();
