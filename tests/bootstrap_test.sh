@@ -77,10 +77,10 @@ cases=(
   "root: apt-get has the frontend, no sudo|0|apt-get dpkg-query|none||programs|0|apt-get [DEBIAN_FRONTEND=noninteractive] install -y --no-install-recommends cmake ninja-build g++"
   "an exported CDPATH with a script/ folder|1000|sudo apt-get dpkg-query|all|$work/elsewhere|demo|0|!cannot open;!elsewhere"
   "neither dpkg nor apt-get, not root, no sudo|1000||none||programs|1|this machine has no apt-get;cmake ninja-build g++;!Run as root;!apt-get update"
-  "npm on PATH: no Debian npm, then npm ci|1000|sudo apt-get dpkg-query npm|none||test|0|--no-install-recommends cmake;tmux nodejs chromium;!chromium npm;^npm ci --no-audit --no-fund"
-  "no npm: Debian's npm, then npm ci|1000|sudo apt-get dpkg-query|none||test|0|tmux nodejs chromium npm;^npm ci --no-audit --no-fund"
+  "npm on PATH: no Debian npm, then npm ci|1000|sudo apt-get dpkg-query npm|none||test|0|--no-install-recommends cmake;tmux nodejs chromium-headless-shell;!chromium-headless-shell npm;!chromium ;^npm ci --no-audit --no-fund"
+  "no npm: Debian's npm, then npm ci|1000|sudo apt-get dpkg-query|none||test|0|tmux nodejs chromium-headless-shell npm;^npm ci --no-audit --no-fund"
   "--list: the Debian packages of the groups and theirs, one a line, nothing run|1000|sudo apt-get dpkg-query|none||--list demo web|0|^cmake;^g++;^libcli11-dev;^emscripten;!npm;!dpkg-query;!apt-get;!sudo;!=="
-  "--list: npm listed, npm ci not|1000|sudo apt-get dpkg-query npm|none||--list test|0|^npm;^chromium;!npm:ci;!?npm"
+  "--list: npm listed, npm ci not|1000|sudo apt-get dpkg-query npm|none||--list test|0|^npm;^chromium-headless-shell;!npm:ci;!?npm"
   "held packages count as installed: nothing run|1000|sudo apt-get dpkg-query|held||demo|0|!apt-get;!sudo;!==;!lacks"
   "--list without a group|1000|sudo apt-get dpkg-query|all||--list|2|usage: script/bootstrap [--list] GROUP...;!unbound variable"
 )

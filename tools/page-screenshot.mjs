@@ -12,7 +12,7 @@ import { launch, open } from '../web/tests/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const pictures = path.join(root, 'docs/explorer');
-const browser = await launch();
+const browser = await launch('learner');
 try {
   // Step 50 of the demonstration is `get 26`: block 3 of five.
   const { page } = await open(browser, `#step=${process.argv[2] || 50}`);

@@ -19,7 +19,7 @@ const LOADS = Number(process.env.LOADS || 10);
 const SETTLE = Number(process.env.SETTLE || 0);
 const pages = process.argv.length > 2 ? process.argv.slice(2).map((p) => path.resolve(p)) : [PAGE];
 
-const browser = await launch();
+const browser = await launch('learner');
 try {
   const cdp = await browser.newBrowserCDPSession();
   const cpu = async () => {

@@ -18,7 +18,7 @@ const shapes = {
   '10 000 lines refused by the copy cap': 'push_front 1..100000\n'.repeat(10000),
 };
 
-const browser = await launch();
+const browser = await launch('learner');
 console.log('| script | longest task | next longest | all in |\n|---|---:|---:|---:|');
 for (const [name, script] of Object.entries(shapes)) {
   let best = null;

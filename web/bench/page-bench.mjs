@@ -218,7 +218,7 @@ function pushesThenGets() {
   return lines.join('\n') + '\n';
 }
 
-const browser = await launch();
+const browser = await launch('learner');
 try {
   const link = (script) => '#' + new URLSearchParams({ script, step: '0' });
   const only = process.env.SCRIPTS ? process.env.SCRIPTS.split(',') : null;

@@ -14,21 +14,30 @@ try {
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const PAGE = process.env.DEQUE_EXPLORER_PAGE || path.join(root, 'docs/explorer/index.html');
 export const PAGE_URL = pathToFileURL(PAGE).href;
-// CHROMIUM if set, else the first chromium on PATH: a user's browser may be
-// installed elsewhere than Debian's.
-const CHROMIUM = process.env.CHROMIUM ||
-  (process.env.PATH ?? '').split(path.delimiter).map((dir) => path.join(dir, 'chromium')).find((file) => existsSync(file)) ||
-  'chromium';
+// The tests drive chromium's headless shell: the same engine as the browser,
+// without its display compositor, at half the CPU a test. The page's
+// benchmarks and screenshots drive the browser a learner runs. CHROMIUM, if
+// set, names the one to use for both; else each is looked for on PATH, as a
+// user's browser may be installed elsewhere than Debian's.
+const onPath = (name) => (process.env.PATH ?? '').split(path.delimiter)
+  .map((dir) => path.join(dir, name)).find((file) => existsSync(file));
+const BROWSERS = {
+  test: { file: process.env.CHROMIUM || onPath('chromium-headless-shell') || onPath('chromium'), group: 'test' },
+  learner: { file: process.env.CHROMIUM || onPath('chromium'), group: 'page' },
+};
 
-export async function launch() {
-  if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: install chromium with script/bootstrap test, or set CHROMIUM`);
+// `which`: 'test' (the headless shell) or 'learner' (chromium itself).
+export async function launch(which = 'test') {
+  const { file, group } = BROWSERS[which];
+  if (!file || !existsSync(file)) {
+    const name = which === 'test' ? 'chromium-headless-shell' : 'chromium';
+    throw new Error(`${file ?? name} is missing: install it with script/bootstrap ${group}, or set CHROMIUM`);
   }
   // Chromium's own background traffic is switched off: this machine has no
   // network, and the page must need none. Chromium will not start as root
   // with its sandbox; any other user keeps it.
   return chromium.launch({
-    executablePath: CHROMIUM,
+    executablePath: file,
     chromiumSandbox: process.getuid?.() !== 0,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
