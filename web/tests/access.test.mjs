@@ -3,8 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { browser, usingBrowser, open, release, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -27,17 +26,18 @@ describe('reading and reaching the page', () => {
   // and phone widths: the demonstration's first fill and its end, where the
   // outputs scroll, and an own script with a refused line and a long listing.
   test('axe-core finds no accessibility violations', async () => {
-    const axe = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
     const long = 'push_back 1..3\npop_front 9\n' + 'size\n'.repeat(200);
     const popped = '#' + new URLSearchParams({ script: 'push_back 0..30\nget 25\npop_back 11\npush_front 1\n', step: '42' });
-    const states = [['#step=36', 1280, 720], ['#step=155', 1280, 720], ['#step=36', 390, 844],
-      ['#' + new URLSearchParams({ script: long, step: '150' }), 390, 844], [popped, 1280, 720], [popped, 390, 844], ['#step=41', 1280, 720]];
-    for (const [hash, width, height] of states) {
-      const { page, seen } = await open(browser, hash, { width, height });
-      await page.evaluate(axe);
-      const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-      const summary = found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-      assert.deepEqual(summary, [], `${hash.slice(0, 40)} at ${width}px`);
+    // [width, height, [hash, its step]...]: each width opened once, at its
+    // first state, the others followed as links (each a step of its own).
+    const states = [[1280, 720, [['#step=36', 36], ['#step=155', 155], [popped, 42], ['#step=41', 41]]],
+      [390, 844, [['#step=36', 36], ['#' + new URLSearchParams({ script: long, step: '150' }), 150], [popped, 42]]]];
+    for (const [width, height, [[first], ...more]] of states) {
+      const { page, seen } = await open(browser, first, { width, height });
+      for (const [hash, n] of [[first], ...more]) {
+        if (n !== undefined) await follow(page, hash, `Step ${n} of `);
+        assert.deepEqual(await axeFinds(page), [], `${hash.slice(0, 40)} at ${width}px`);
+      }
       assertStayedHome(seen);
       await release(page);
     }
@@ -53,9 +53,14 @@ describe('reading and reaching the page', () => {
   test('focus never drops to the body, and after Run the arrow keys step at once', async () => {
     // A stepping control (or predict mode's button) pressed into disabling
     // itself hands focus on.
+    // The demonstration's cases followed as links in one page; predict mode
+    // from a page of its own.
+    const demo = await open(browser, '#step=0');
     for (const [hash, button] of [['#step=1', '#back'], ['#step=1', '#first'], ['#step=154', '#last'], ['#step=154', '#forward'],
       ['#predict&step=154', '#predict [name=check]']]) {
-      const { page, seen } = await open(browser, hash);
+      const predicting = hash.startsWith('#predict');
+      const { page, seen } = predicting ? await open(browser, hash) : demo;
+      if (!predicting) await follow(page, hash, `Step ${hash.slice(6)} of `);
       await page.focus(button);
       await page.keyboard.press('Enter');
       assert.ok(await page.locator(button).isDisabled(), `${button} at ${hash} is disabled`);
@@ -64,8 +69,9 @@ describe('reading and reaching the page', () => {
       await page.keyboard.press('ArrowLeft');  // the page's keys still work
       assert.match(await where(page), /^Step (0|154) /);
       assertStayedHome(seen);
-      await release(page);
+      if (predicting) await release(page);
     }
+    await release(demo.page);
     const { page, seen } = await open(browser, '#step=5');
     await page.fill('#editor', 'push_back 1..30\n');
     await page.focus('#run');

@@ -7,7 +7,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { PAGE, PAGE_URL } from './browser.mjs';
-import { browser, usingBrowser, open, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
 import { unzip } from '../zip.js';
 
 usingBrowser();
@@ -30,9 +30,11 @@ const layout = (page) => page.evaluate(() => {
 
 describe('the embed layout', () => {
   test('shows only the stores asked for and the stepping controls, inside the frame, at every size', async () => {
-    for (const [hash, stores] of [['#embed&stores=list,queue&step=59', ['list', 'queue']], ['#embed&step=59', ['list', 'queue', 'ring']]]) {
-      for (const viewport of SIZES) {
-        const { page, seen } = await open(browser, hash, viewport);
+    // Each size opened once, the second view followed as a link.
+    for (const viewport of SIZES) {
+      const { page, seen } = await open(browser, '#embed&stores=list,queue&step=59', viewport);
+      for (const [hash, stores] of [['#embed&stores=list,queue&step=59', ['list', 'queue']], ['#embed&step=59', ['list', 'queue', 'ring']]]) {
+        await follow(page, hash, 'Step 59 of ');
         const what = `${hash} at ${viewport.width}x${viewport.height}`;
         assert.deepEqual(await panelStores(page), stores, what);
         assert.match(await where(page), /^Step 59 of \d+: get 35/, what);
@@ -43,8 +45,9 @@ describe('the embed layout', () => {
         // Wide enough, every store asked for side by side; else one a tab.
         assert.deepEqual(await shownStores(page), viewport.width > 700 ? stores : stores.slice(0, 1), what);
         assert.deepEqual(await axeFinds(page), [], what);
-        assertStayedHome(seen);
       }
+      assertStayedHome(seen);
+      await release(page);
     }
   });
 

@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -78,10 +78,12 @@ describe('the jumps, the position arithmetic, the legend', () => {
     // and the pushes' writes at either end.
     const cases = [['push_back 0..49\nget 35\n', 51, 35], ['push_back 0..49\nget 3\n', 51, 3],
       ['push_back 0..109\nset 95 7\n', 111, 95], ['push_back 0..29\npush_front 5\n', 31, 0], ['push_back 0..29\n', 30, 29]];
-    for (const [script, n, position] of cases) {
-      const step = nativeSteps(script)[n - 1];
-      for (const width of [1280, 390]) {
-        const { page, seen } = await open(browser, own(script, n), { width, height: 844 });
+    for (const width of [1280, 390]) {
+      const { page, seen } = await open(browser, '#step=0', { width, height: 844 });
+      for (const [script, n, position] of cases) {
+        const steps = nativeSteps(script);
+        const step = steps[n - 1];
+        await follow(page, own(script, n), `Step ${n} of ${steps.length}: ${step.operation} (`);
         for (const store of ['list', 'queue', 'ring']) {
           const panel = `[data-store="${store}"]`;
           if (width < 700) await page.locator(`#store-tabs [data-tab="${store}"]`).click();
@@ -112,9 +114,9 @@ describe('the jumps, the position arithmetic, the legend', () => {
         }
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
         assert.ok(overflow <= 0, `${width}px: the page is ${overflow}px too wide`);
-        assertStayedHome(seen);
-        await release(page);
       }
+      assertStayedHome(seen);
+      await release(page);
     }
   });
 

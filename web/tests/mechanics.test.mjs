@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -24,16 +24,18 @@ describe('the mechanics drawn from the records', () => {
       ['push_back 0..9999\n', 6, [gap(994)], [gap(994)]],
     ];
     const { facts } = nativeTrace('size\n');
+    const { page, seen } = await open(browser, '#step=0');
     for (const [script, drawn, gaps, listGaps] of cases) {
-      const { page, seen } = await open(browser, '#' + new URLSearchParams({ script, step: '100000' }));
+      const steps = nativeSteps(script);
+      const last = steps.at(-1);
+      await follow(page, '#' + new URLSearchParams({ script, step: '100000' }), `Step ${steps.length} of ${steps.length}: ${last.operation} (`);
       for (const { name: store } of facts.stores) {
         const panel = `[data-store="${store}"]`;
         assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
         assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), store === 'list' ? listGaps : gaps, `${script} on ${store}`);
       }
-      assertStayedHome(seen);
-      await release(page);
     }
+    assertStayedHome(seen);
   });
 
   test('a read walks the links it lit, and the queue rotates 2 x num_blocks copies', async () => {
@@ -41,10 +43,11 @@ describe('the mechanics drawn from the records', () => {
     // block, and one so long that the trace tallies most of its moves.
     const cases = [['push_back 0..49\nget 35\n', 51, true], ['push_back 0..49\nget 12\n', 51, true],
       ['push_back 0..109\nset 95 7\n', 111, true], ['push_back 0..1999\nget 1500\n', 2001, false]];
+    const { page, seen } = await open(browser, '#step=0');
     for (const [script, n, whole] of cases) {
       const steps = nativeSteps(script);
       const { list, queue } = steps[n - 1].stores;
-      const { page, seen } = await open(browser, own(script, n));
+      await follow(page, own(script, n), `Step ${n} of ${steps.length}: ${steps[n - 1].operation} (`);
       const walked = list.cost.blocks_walked;
       assert.ok(walked > 0, script);
       assert.equal(await text(page, '[data-store="list"] [data-walk-count]'), String(walked), script);
@@ -59,9 +62,8 @@ describe('the mechanics drawn from the records', () => {
       assert.equal(await page.locator('[data-store="list"] [data-reached]').count(), 1, `${script}: the slot reached`);
       const [, , slot, value] = list.events.find(([kind]) => kind === 'read' || kind === 'written');
       assert.equal(await page.locator(`[data-store="list"] [data-reached][data-slot="${slot}"]`).textContent(), String(value));
-      assertStayedHome(seen);
-      await release(page);
     }
+    assertStayedHome(seen);
   });
 
   // A long rotation lists its first moves and tallies the rest: each row

@@ -128,6 +128,24 @@ export const where = (page) => text(page, '#where');
 export const until = (page, condition, arg, { timeout } = {}) =>
   page.waitForFunction(condition, arg, { polling: 50, ...(timeout === undefined ? {} : { timeout }) });
 
+// Follows a link within the open page, as a click on a link to it does: a
+// new hash (another script, or another step), then waits until its run is
+// in and the step line starts with `where`. A load costs several times as
+// much CPU.
+export async function follow(page, hash, where) {
+  // Back once the page's own hashchange handler, which starts the run, has
+  // run. The address may still name where the page was before its last
+  // step (it is written a moment after a step), and setting the same hash
+  // fires no hashchange: then the page is told, as the browser would have.
+  await page.evaluate((h) => new Promise((resolve) => {
+    const before = location.href;
+    window.addEventListener('hashchange', () => resolve(), { once: true });
+    location.hash = h;
+    if (location.href === before) window.dispatchEvent(new HashChangeEvent('hashchange'));
+  }), hash);
+  await until(page, (w) => !document.body.dataset.running && document.getElementById('where').textContent.startsWith(w), where);
+}
+
 // axe-core's violations in the page's present state, one line each.
 // axe is put in a document once: compiling it again costs about as much
 // CPU as a third of a run.
@@ -137,7 +155,12 @@ export const axeFinds = async (page) => {
     axeSource ??= readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
     await page.evaluate(axeSource);
   }
-  const found = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  // The page at rest, its fades ended: a colour mid-fade is no colour a
+  // reader is left with.
+  const found = await page.evaluate(() => {
+    for (const animation of document.getAnimations()) animation.finish();
+    return window.axe.run(document, { resultTypes: ['violations'] });
+  });
   return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 };
 
