@@ -190,12 +190,21 @@ describe('the engine in the page', () => {
     const [, , slot, value] = native[native.length - 1].stores.list.events.find(([kind]) => kind === 'written');
     assert.equal(await text(page, `${list} [data-block="${blocks - 1}"] [data-slot="${slot}"]`), String(value));
 
-    await page.evaluate((text) => {
+    // Cancelled as soon as its progress shows: a click from here could come
+    // after the run had ended, on a fast machine.
+    await page.evaluate((text) => new Promise((resolve) => {
+      const status = document.querySelector('#status-text');
+      const watch = new MutationObserver(() => {
+        if (!/^running: [1-9]/.test(status.textContent)) return;
+        watch.disconnect();
+        document.querySelector('#cancel').click();
+        resolve();
+      });
+      watch.observe(status, { childList: true, characterData: true, subtree: true });
       document.querySelector('#editor').value = text;
       document.querySelector('#run').click();
-    }, script);
-    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
-    await page.locator('#cancel').click();
+    }), script);
+    await until(page, () => document.body.dataset.running === undefined);
     const status = await text(page, '#status-text');
     assert.match(status, /^Cancelled after [\d\u2009]+ operations/);
     const kept = Number(await page.locator('#seek').getAttribute('max'));

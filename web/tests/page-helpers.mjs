@@ -1,15 +1,16 @@
 // What the browser tests share: one browser a file, what a page may request, reading it, waiting
 // on it, axe-core's findings, and the native program's steps.
 //
-// A page load is most of a browser test's CPU (about 0.8 s of chromium's,
-// in every process, on this 2-core VM; docs/performance.md), so open few:
+// A page load is most of a browser test's CPU (about 0.35 s of chromium's
+// headless shell, in every process, on two cores; docs/performance.md), so
+// open few:
 // - open() and release() reuse a tab; a new one (browser.newPage, or
 //   open() with `prepare`) costs about as much again as a load.
 // - Within a test, move with the page's own means instead of reopening:
-//   the hash (`page.evaluate((h) => { location.hash = h; }, own(script, n))`
-//   runs another script or goes to another step, as a link followed does),
-//   the stepping keys and buttons, Run. Reopen only to check what a fresh
-//   load does (a link opened, storage kept across loads).
+//   follow(page, own(script, n), where) runs another script or goes to
+//   another step, as a link followed does; the stepping keys and buttons,
+//   Run. Reopen only to check what a fresh load does (a link opened,
+//   storage kept across loads).
 // - In a loop over cases that each need a fresh page, release() each page
 //   before the next open().
 // - Wait with until() on what the page does (its text, data-ready,
