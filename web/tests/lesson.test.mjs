@@ -10,13 +10,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { callEngine } from '../node-engine.mjs';
 import { parseCsv } from './csv.mjs';
-import { loadPageEngine } from './page-engine.mjs';
+import { pageEngine } from './page-engine.mjs';
 import { assertStayedHome, axeFinds, browser, focused, open, release, text, until, usingBrowser, where } from './page-helpers.mjs';
 
 usingBrowser();
-
-let engine = null;
-const pageEngine = async () => (engine ??= await loadPageEngine());
 
 // The lesson's steps that ran, from the page's engine, and its questions
 // with the step each asks about.

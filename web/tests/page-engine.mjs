@@ -24,12 +24,10 @@ export function inlined(id) {
 // A packed element (gzip, then base64), unpacked: its bytes.
 const unpackedBytes = (id) => gunzipSync(Buffer.from(inlined(id), 'base64'));
 
-// The page's engine as its worker starts it: the script and the
-// WebAssembly the page carries apart.
-export const loadPageEngine = () => loadEngine(unpackedBytes('engine-packed').toString('utf8'), PAGE, unpackedBytes('wasm-packed'));
-
-async function pageEngine() {
-  engine ??= await loadPageEngine();
+// The page's engine as its worker starts it, from the script and the
+// WebAssembly the page carries apart; started once a file.
+export async function pageEngine() {
+  engine ??= await loadEngine(unpackedBytes('engine-packed').toString('utf8'), PAGE, unpackedBytes('wasm-packed'));
   return engine;
 }
 
