@@ -105,33 +105,45 @@ describe('the address, the history and the keys', () => {
 
   test('while the steps arrive, the address keeps the step the link asked for', async () => {
     const page = await browser.newPage();
-    await page.goto(PAGE_URL + '#' + new URLSearchParams({ script: 'push_back 1..100000\n', step: '90000' }));
+    // Long enough for its steps to come in many chunks (at doubling
+    // distances), over most of a second.
+    await page.goto(PAGE_URL + '#' + new URLSearchParams({ script: 'push_back 1..20000\n', step: '18000' }));
     const steps = await page.evaluate(() => new Promise((resolve) => {
       const seen = new Set();
       const poll = setInterval(() => {
         seen.add(new URLSearchParams(location.hash.slice(1)).get('step'));
-        if (document.body.dataset.ready && document.querySelector('#where').textContent.startsWith('Step 90000 ')) {
+        if (document.body.dataset.ready && document.querySelector('#where').textContent.startsWith('Step 18000 ')) {
           clearInterval(poll);
           setTimeout(() => { seen.add(new URLSearchParams(location.hash.slice(1)).get('step')); resolve([...seen]); }, 300);
         }
       }, 10);
     }));
-    assert.deepEqual(steps, ['90000']);
+    assert.deepEqual(steps, ['18000']);
   });
 
   test('after a cancelled run, a link to the same script runs it afresh and lands on its step', async () => {
-    const script = 'push_back 1..100000\n';
+    const script = 'push_back 1..20000\n';
     const { page, seen } = await open(browser);
-    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '0' }));
-    await until(page, () => /^running: [1-9]/.test(document.querySelector('#status-text').textContent));
-    await page.locator('#cancel').click();
+    // Cancelled as its first progress shows, from inside the page: a click
+    // sent from here could come after a fast run had ended.
+    await page.evaluate((hash) => new Promise((resolve) => {
+      const status = document.querySelector('#status-text');
+      const watch = new MutationObserver(() => {
+        if (!/^running: [1-9]/.test(status.textContent)) return;
+        watch.disconnect();
+        document.querySelector('#cancel').click();
+        resolve();
+      });
+      watch.observe(status, { childList: true, characterData: true, subtree: true });
+      location.hash = hash;
+    }), '#' + new URLSearchParams({ script, step: '0' }));
     assert.match(await text(page, '#status-text'), /^Cancelled after/);
-    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '99000' }));
+    await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '19000' }));
     // As long as the run takes: on a busy machine, longer than a wait's
     // usual 30 s (the file's own time limit still holds).
     await until(page, () => document.body.dataset.running === undefined &&
-      document.querySelector('#where').textContent.startsWith('Step 99000 of 100000'), undefined, { timeout: 0 });
-    await page.waitForURL(/step=99000$/);
+      document.querySelector('#where').textContent.startsWith('Step 19000 of 20000'), undefined, { timeout: 0 });
+    await page.waitForURL(/step=19000$/);
     assertStayedHome(seen);
   });
 
