@@ -19,7 +19,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, afterEach, before } from 'node:test';
 import { firstDifference } from '../build.mjs';
-import { PAGE_URL, launch, open as openFresh } from './browser.mjs';
+import { PAGE_URL, launch, open as openFresh, ready } from './browser.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 // The file's browser, launched before its first test and closed after its
@@ -70,8 +70,16 @@ export async function open(_browser, hash = '', viewport = { width: 1280, height
   };
   for (const [event, listener] of Object.entries(listeners)) page.on(event, listener);
   held.set(page, { context, listeners });
-  await page.goto(PAGE_URL + hash);
-  await page.waitForSelector('body[data-ready="true"]');
+  if (tab.atPage) {
+    // The page let go of, loaded again at the new address: a reload costs
+    // less than a load after about:blank, and a new hash alone would not
+    // load it again.
+    await page.evaluate((url) => History.prototype.replaceStateOnceReleased.call(history, null, '', url), PAGE_URL + hash);
+    await page.reload();
+  } else {
+    await page.goto(PAGE_URL + hash);
+  }
+  await ready(page);
   return { page, seen };
 }
 
@@ -86,20 +94,31 @@ export async function release(page) {
     return;
   }
   for (const [event, listener] of Object.entries(tab.listeners)) page.off(event, listener);
-  // The storage the page keeps typing in is emptied, and stays so: a timer
-  // of the page's may still fire before its document is gone.
+  // The page is left still for the next open(), which sets its address
+  // and reloads it: its timers and frame callbacks (play, the address
+  // written after a step) are cancelled, and the storage it keeps typing
+  // in and the address stay as they are left. A page still running a
+  // script goes to about:blank instead, which ends the run.
+  let atPage = false;
   try {
-    await page.evaluate(() => {
+    atPage = await page.evaluate((url) => {
+      // Timer and frame ids count up from 1: every one given so far ends.
+      for (let id = setTimeout(() => {}); id > 0; id--) clearTimeout(id);
+      for (let id = requestAnimationFrame(() => {}); id > 0; id--) cancelAnimationFrame(id);
       localStorage.clear();
       sessionStorage.clear();
       Storage.prototype.setItem = () => {};
-    });
-    await page.goto('about:blank');
+      if (document.body?.dataset.running !== undefined || !location.href.startsWith(url)) return false;
+      History.prototype.replaceStateOnceReleased = History.prototype.replaceState;
+      History.prototype.replaceState = History.prototype.pushState = () => {};
+      return true;
+    }, PAGE_URL.split('#')[0]);
+    if (!atPage) await page.goto('about:blank');
   } catch {
     await tab.context.close();  // not the page's document any more: no use again
     return;
   }
-  idle.push({ context: tab.context, page });
+  idle.push({ context: tab.context, page, atPage });
 }
 
 // The element that has focus, by id (or tag), and whether it is disabled.
