@@ -4,11 +4,16 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
 
+// playwright-core, loaded at the first launch: it costs most of a second
+// of CPU, which a test that only needs the page's file (its engine) spares.
 let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  throw new Error('playwright-core is missing: install it with script/bootstrap test');
+async function playwright() {
+  try {
+    ({ chromium } = await import('playwright-core'));
+  } catch {
+    throw new Error('playwright-core is missing: install it with script/bootstrap test');
+  }
+  return chromium;
 }
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -28,6 +33,7 @@ const BROWSERS = {
 
 // `which`: 'test' (the headless shell) or 'learner' (chromium itself).
 export async function launch(which = 'test') {
+  chromium ??= await playwright();
   const { file, group } = BROWSERS[which];
   if (!file || !existsSync(file)) {
     const name = which === 'test' ? 'chromium-headless-shell' : 'chromium';
