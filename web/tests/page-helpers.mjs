@@ -2,10 +2,12 @@
 // on it, axe-core's findings, and the native program's steps.
 //
 // A page load is most of a browser test's CPU (about 0.35 s of chromium's
-// headless shell, in every process, on two cores; docs/performance.md), so
-// open few:
-// - open() and release() reuse a tab; a new one (browser.newPage, or
-//   open() with `prepare`) costs about as much again as a load.
+// headless shell, in every process, on two cores, and about 0.13 s more
+// once playwright's script is put into the document by a locator or a
+// click; docs/performance.md), so open few:
+// - open() and release() reuse a tab, reloaded at its new address; a new
+//   one (browser.newPage, or open() with `prepare`) costs about as much
+//   again as a load.
 // - Within a test, move with the page's own means instead of reopening:
 //   follow(page, own(script, n), where) runs another script or goes to
 //   another step, as a link followed does; the stepping keys and buttons,
