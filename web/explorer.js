@@ -129,10 +129,11 @@ class Explorer {
   // Motion: off by the page's switch or the browser's setting.
   get still() { return document.body.classList.contains('still') || matchMedia('(prefers-reduced-motion: reduce)').matches; }
 
-  // During play, each step's moves in turn over most of its time.
-  playStep(period) {
-    const moving = !this.still && this.moveTotal(this.n + 1) > 1;
-    this.go(this.n + 1, moving ? 0 : null);
+  // During play, each step's moves in turn over most of its time; `by`
+  // steps on (2 when play makes up a tick it missed).
+  playStep(period, by = 1) {
+    const moving = !this.still && this.moveTotal(this.n + by) > 1;
+    this.go(this.n + by, moving ? 0 : null);
     if (!moving || this.move === null) return;
     const { n } = this;
     const total = this.moveTotal(n);

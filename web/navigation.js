@@ -292,17 +292,30 @@ export class Navigation {
     this.page.finishMoves?.();
   }
 
-  // Plays from the step shown, or from the start when at the end.
+  // Plays from the step shown, or from the start when at the end, at the
+  // speed chosen, on the page's clock: a beat the page was too busy for (a
+  // repeating timer drops the ticks it misses) is made up by a step more
+  // on the next tick, so that play keeps its rate. Never past a refused
+  // line, nor in a lesson or predict mode, where each step is asked about;
+  // after a long stall (a hidden tab's slowed timers), only its last beat.
   play() {
     const { page } = this;
     if (this.timer) { this.pause(); page.draw(); return; }
     if (page.n === page.length) page.go(0);
+    const period = 1000 / Number(this.speed.value);
+    const start = performance.now();
+    let taken = 0;  // steps played, one a beat
     this.timer = setInterval(() => {
       if (page.n >= page.length) { this.pause(); page.draw(); return; }
-      page.playStep(1000 / Number(this.speed.value));
+      const due = Math.round((performance.now() - start) / period);  // the beat this tick is for
+      if (due - taken > 3) taken = due - 2;
+      const by = due - taken >= 2 && !page.asLesson && !this.predict &&
+        page.n + 2 <= page.length && page.refusedBefore(page.n + 1).length === 0 ? 2 : 1;
+      page.playStep(period, by);
+      taken += by;
       // A refused line stops play, on the step after it, with its reason.
       if (page.refusedBefore(page.n).length > 0) { this.pause(); page.draw(); }
-    }, 1000 / Number(this.speed.value));
+    }, period);
     page.draw();
   }
 

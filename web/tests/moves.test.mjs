@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own, release } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -129,6 +129,33 @@ describe("a step's moves, one by one", () => {
       else assert.ok(mid.length >= 3, `the moves of step 50 were played: ${readouts}`);
       assertStayedHome(seen);
       await page.close();
+    }
+  });
+
+  test('play keeps its rate: a beat missed is made up by a step more, one a stall, never past a refused line', async () => {
+    // On playwright's clock, paused: a stall is the clock jumped forward,
+    // which fires play's timer once however many beats it spans.
+    const refused = 'push_back 1\npush_back 2\nnot_a_command\npush_back 3\npush_back 4\n';
+    const cases = [
+      // [link, jumps of the clock in periods, the step after each]
+      ['#step=0', [1, 2, 1], [1, 3, 4]],          // a beat missed, made up
+      ['#step=0', [1, 10, 1], [1, 3, 4]],         // a long stall: its last beat only
+      [own(refused, 1), [1, 2], [2, 3]],            // step 3 follows the refused line: play stops there
+    ];
+    for (const [hash, jumps, steps] of cases) {
+      const { page } = await open(browser, hash);
+      await page.locator('#motion').uncheck();
+      await page.selectOption('#speed', '10');
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      await page.evaluate(() => document.getElementById('play').click());
+      const seen = [];
+      for (const periods of jumps) {
+        if (periods === 1) await page.clock.runFor(100); else await page.clock.fastForward(100 * periods);
+        seen.push(Number(await page.evaluate(() => document.getElementById('seek').value)));
+      }
+      assert.deepEqual(seen, steps, `${hash}: ${jumps}`);
+      await release(page);
     }
   });
 
