@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress } from './page-helpers.mjs';
 import { inlined, nativeJson, pageJson, pageStream } from './page-engine.mjs';
 
 usingBrowser();
@@ -190,20 +190,8 @@ describe('the engine in the page', () => {
     const [, , slot, value] = native[native.length - 1].stores.list.events.find(([kind]) => kind === 'written');
     assert.equal(await text(page, `${list} [data-block="${blocks - 1}"] [data-slot="${slot}"]`), String(value));
 
-    // Cancelled as soon as its progress shows: a click from here could come
-    // after the run had ended, on a fast machine.
-    await page.evaluate((text) => new Promise((resolve) => {
-      const status = document.querySelector('#status-text');
-      const watch = new MutationObserver(() => {
-        if (!/^running: [1-9]/.test(status.textContent)) return;
-        watch.disconnect();
-        document.querySelector('#cancel').click();
-        resolve();
-      });
-      watch.observe(status, { childList: true, characterData: true, subtree: true });
-      document.querySelector('#editor').value = text;
-      document.querySelector('#run').click();
-    }), script);
+    // Cancelled as soon as its progress shows.
+    await cancelAtFirstProgress(page, { script });
     await until(page, () => document.body.dataset.running === undefined);
     const status = await text(page, '#status-text');
     assert.match(status, /^Cancelled after [\d\u2009]+ operations/);

@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PAGE_URL } from './browser.mjs';
-import { browser, usingBrowser, open, focused, own, assertStayedHome, text, where, until, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, focused, own, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -124,19 +124,7 @@ describe('the address, the history and the keys', () => {
   test('after a cancelled run, a link to the same script runs it afresh and lands on its step', async () => {
     const script = 'push_back 1..20000\n';
     const { page, seen } = await open(browser);
-    // Cancelled as its first progress shows, from inside the page: a click
-    // sent from here could come after a fast run had ended.
-    await page.evaluate((hash) => new Promise((resolve) => {
-      const status = document.querySelector('#status-text');
-      const watch = new MutationObserver(() => {
-        if (!/^running: [1-9]/.test(status.textContent)) return;
-        watch.disconnect();
-        document.querySelector('#cancel').click();
-        resolve();
-      });
-      watch.observe(status, { childList: true, characterData: true, subtree: true });
-      location.hash = hash;
-    }), '#' + new URLSearchParams({ script, step: '0' }));
+    await cancelAtFirstProgress(page, { hash: '#' + new URLSearchParams({ script, step: '0' }) });
     assert.match(await text(page, '#status-text'), /^Cancelled after/);
     await page.evaluate((hash) => { location.hash = hash; }, '#' + new URLSearchParams({ script, step: '19000' }));
     // As long as the run takes: on a busy machine, longer than a wait's

@@ -168,6 +168,25 @@ export async function follow(page, hash, where) {
   await until(page, (w) => !document.body.dataset.running && document.getElementById('where').textContent.startsWith(w), where);
 }
 
+// Starts a run from inside the page, by Run with `{ script }` in the editor
+// or by a link followed to `{ hash }`, and cancels it as its first progress
+// shows: a click sent from here could come after a fast run had ended.
+export const cancelAtFirstProgress = (page, start) => page.evaluate(({ script, hash }) => new Promise((resolve) => {
+  const status = document.querySelector('#status-text');
+  const watch = new MutationObserver(() => {
+    if (!/^running: [1-9]/.test(status.textContent)) return;
+    watch.disconnect();
+    document.querySelector('#cancel').click();
+    resolve();
+  });
+  watch.observe(status, { childList: true, characterData: true, subtree: true });
+  if (hash !== undefined) location.hash = hash;
+  else {
+    document.querySelector('#editor').value = script;
+    document.querySelector('#run').click();
+  }
+}), start);
+
 // axe-core's violations in the page's present state, one line each.
 // axe is put in a document once: compiling it again costs about as much
 // CPU as a third of a run.
