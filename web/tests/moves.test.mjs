@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own, release } from './page-helpers.mjs';
+import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -143,6 +143,8 @@ describe("a step's moves, one by one", () => {
       [own(refused, 1), [1, 2], [2, 3]],            // step 3 follows the refused line: play stops there
     ];
     for (const [hash, jumps, steps] of cases) {
+      // The clock comes after the load (a run draws on frames) and stays
+      // with the tab's context: the tab is closed, not handed on.
       const { page } = await open(browser, hash);
       await page.locator('#motion').uncheck();
       await page.selectOption('#speed', '10');
@@ -155,7 +157,7 @@ describe("a step's moves, one by one", () => {
         seen.push(Number(await page.evaluate(() => document.getElementById('seek').value)));
       }
       assert.deepEqual(seen, steps, `${hash}: ${jumps}`);
-      await release(page);
+      await page.close();
     }
   });
 

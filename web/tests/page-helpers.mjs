@@ -98,9 +98,9 @@ export async function release(page) {
   for (const [event, listener] of Object.entries(tab.listeners)) page.off(event, listener);
   // The page is left still for the next open(), which sets its address
   // and reloads it: its timers and frame callbacks (play, the address
-  // written after a step) are cancelled, and the storage it keeps typing
-  // in and the address stay as they are left. A page still running a
-  // script goes to about:blank instead, which ends the run.
+  // written after a step) are cancelled, the storage it keeps typing in is
+  // emptied and stays so, and nothing writes its address. A page still
+  // running a script goes to about:blank instead, which ends the run.
   let atPage = false;
   try {
     atPage = await page.evaluate((url) => {
