@@ -66,12 +66,6 @@ export async function open(browser, hash = '', viewport = { width: 1280, height:
   return { page, seen };
 }
 
-// Until the page is ready, watched from inside it: playwright's own wait
-// for a selector puts its script into every document it is used in.
-export const ready = (page) => page.evaluate((ms) => new Promise((resolve, reject) => {
-  const done = () => document.body?.dataset.ready === 'true';
-  if (done()) return resolve();
-  const watch = new MutationObserver(() => { if (done()) { watch.disconnect(); resolve(); } });
-  watch.observe(document.documentElement, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
-  setTimeout(() => { watch.disconnect(); reject(new Error(`the page was not ready after ${ms / 1000} s`)); }, ms);
-}), 30000);
+// Until the page is ready: a function polled, as playwright's own wait for
+// a selector puts its script into every document it is used in.
+export const ready = (page) => page.waitForFunction(() => document.body?.dataset.ready === 'true', undefined, { polling: 50 });

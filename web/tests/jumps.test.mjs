@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds, nativeSteps, stepLine } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -83,7 +83,7 @@ describe('the jumps, the position arithmetic, the legend', () => {
       for (const [script, n, position] of cases) {
         const steps = nativeSteps(script);
         const step = steps[n - 1];
-        await follow(page, own(script, n), `Step ${n} of ${steps.length}: ${step.operation} (`);
+        await follow(page, own(script, n), stepLine(steps, n));
         for (const store of ['list', 'queue', 'ring']) {
           const panel = `[data-store="${store}"]`;
           if (width < 700) await page.locator(`#store-tabs [data-tab="${store}"]`).click();

@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -27,8 +27,7 @@ describe('the mechanics drawn from the records', () => {
     const { page, seen } = await open(browser, '#step=0');
     for (const [script, drawn, gaps, listGaps] of cases) {
       const steps = nativeSteps(script);
-      const last = steps.at(-1);
-      await follow(page, '#' + new URLSearchParams({ script, step: '100000' }), `Step ${steps.length} of ${steps.length}: ${last.operation} (`);
+      await follow(page, '#' + new URLSearchParams({ script, step: '100000' }), stepLine(steps, steps.length));
       for (const { name: store } of facts.stores) {
         const panel = `[data-store="${store}"]`;
         assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
@@ -47,7 +46,7 @@ describe('the mechanics drawn from the records', () => {
     for (const [script, n, whole] of cases) {
       const steps = nativeSteps(script);
       const { list, queue } = steps[n - 1].stores;
-      await follow(page, own(script, n), `Step ${n} of ${steps.length}: ${steps[n - 1].operation} (`);
+      await follow(page, own(script, n), stepLine(steps, n));
       const walked = list.cost.blocks_walked;
       assert.ok(walked > 0, script);
       assert.equal(await text(page, '[data-store="list"] [data-walk-count]'), String(walked), script);

@@ -76,7 +76,7 @@ export async function open(_browser, hash = '', viewport = { width: 1280, height
     // The page let go of, loaded again at the new address: a reload costs
     // less than a load after about:blank, and a new hash alone would not
     // load it again.
-    await page.evaluate((url) => History.prototype.replaceStateOnceReleased.call(history, null, '', url), PAGE_URL + hash);
+    await page.evaluate((url) => history.replaceState(null, '', url), PAGE_URL + hash);
     await page.reload();
   } else {
     await page.goto(PAGE_URL + hash);
@@ -98,9 +98,9 @@ export async function release(page) {
   for (const [event, listener] of Object.entries(tab.listeners)) page.off(event, listener);
   // The page is left still for the next open(), which sets its address
   // and reloads it: its timers and frame callbacks (play, the address
-  // written after a step) are cancelled, the storage it keeps typing in is
-  // emptied and stays so, and nothing writes its address. A page still
-  // running a script goes to about:blank instead, which ends the run.
+  // written after a step) are cancelled, so nothing of it runs again, and
+  // the storage it keeps typing in is emptied and stays so. A page still running a
+  // script goes to about:blank instead, which ends the run.
   let atPage = false;
   try {
     atPage = await page.evaluate((url) => {
@@ -109,11 +109,8 @@ export async function release(page) {
       for (let id = requestAnimationFrame(() => {}); id > 0; id--) cancelAnimationFrame(id);
       localStorage.clear();
       sessionStorage.clear();
-      Storage.prototype.setItem = () => {};
-      if (document.body?.dataset.running !== undefined || !location.href.startsWith(url)) return false;
-      History.prototype.replaceStateOnceReleased = History.prototype.replaceState;
-      History.prototype.replaceState = History.prototype.pushState = () => {};
-      return true;
+      Storage.prototype.setItem = () => {};  // and stays so, until the reload
+      return document.body?.dataset.running === undefined && location.href.startsWith(url);
     }, PAGE_URL.split('#')[0]);
     if (!atPage) await page.goto('about:blank');
   } catch {
@@ -167,6 +164,9 @@ export async function follow(page, hash, where) {
   }), hash);
   await until(page, (w) => !document.body.dataset.running && document.getElementById('where').textContent.startsWith(w), where);
 }
+
+// The start of the step line at step n of `steps` (nativeSteps), for follow().
+export const stepLine = (steps, n) => `Step ${n} of ${steps.length}: ${steps[n - 1].operation} (`;
 
 // Starts a run from inside the page, by Run with `{ script }` in the editor
 // or by a link followed to `{ hash }`, and cancels it as its first progress
