@@ -26,6 +26,7 @@ export class StorePanel {
     this.section = el('section', { class: 'store', 'data-store': name, 'aria-label': `${name} store` });
     this.counters = el('div', { class: 'counters' });
     this.blocks = el('div', { class: 'blocks' });
+    this.keyed = new Map();  // a block's element by its key (see place())
     this.note = el('p', { class: 'note' });
     this.cost = el('p', { class: 'cost' });
     // Focusable, so that a long output can be scrolled from the keyboard.
@@ -311,12 +312,47 @@ export class StorePanel {
     }
     for (const g of ghosts) if (g.end !== 'first') items.push(ghost(g));
     if (discarded) items.push({ kind: 'text', cls: 'discarded', text: discarded });
+    this.drawn = new Set();
     this.fill(this.blocks, items, state, queue ? 'queue' : '');
     if (this.kind === 'queue') {
       this.scratchBox.hidden = this.scratchItems === null;
       this.fill(this.scratchList, this.scratchItems ?? [], state, 'scratch');
       set(this.queueBox.querySelector('.box-name'), 'textContent', this.scratchItems ? 'the queue, mid-rotation' : 'the queue');
     }
+    for (const key of this.keyed.keys()) if (!this.drawn.has(key)) this.keyed.delete(key);
+  }
+
+  // The elements of `items` in `box`, in order. A block (or ghost) keeps
+  // its element from step to step, found by its id, so that a block
+  // renumbered, rotated or moved to the scratch queue is one element moved,
+  // not every element after it rewritten; the other items take the box's
+  // elements of their kind in turn.
+  place(box, items, state) {
+    const spare = new Map();
+    for (const child of box.children) {
+      if (child.dataset.key !== undefined) continue;
+      if (!spare.has(child.dataset.kind)) spare.set(child.dataset.kind, []);
+      spare.get(child.dataset.kind).push(child);
+    }
+    const nodes = items.map((item) => {
+      if (item.kind === 'block' || item.kind === 'ghost') {
+        const key = `${item.kind} ${item.kind === 'block' ? state.blocks[item.k].id : item.id}`;
+        let node = this.keyed.get(key);
+        if (!node) {
+          node = this.element(item.kind);
+          node.dataset.key = key;
+          this.keyed.set(key, node);
+        }
+        this.drawn.add(key);
+        return node;
+      }
+      return spare.get(item.kind)?.shift() ?? this.element(item.kind);
+    });
+    // What leaves goes first, so that what stays is not moved past it.
+    const wanted = new Set(nodes);
+    for (const child of [...box.children]) if (!wanted.has(child)) child.remove();
+    nodes.forEach((node, i) => { if (box.children[i] !== node) box.insertBefore(node, box.children[i] ?? null); });
+    return nodes;
   }
 
   // Lays out `items` in `box`, changing only what differs. `where` is the
@@ -325,13 +361,9 @@ export class StorePanel {
     const { touched, fresh, walked, reach } = this.chosen;
     const size = this.facts.block_size;
     const last = state.blocks.length - 1;
+    const nodes = this.place(box, items, state);
     items.forEach((item, i) => {
-      let node = box.children[i];
-      if (!node || node.dataset.kind !== item.kind) {
-        const made = this.element(item.kind);
-        if (node) node.replaceWith(made); else box.append(made);
-        node = made;
-      }
+      const node = nodes[i];
       if (item.kind === 'text') {
         set(node, 'className', item.cls);
         set(node, 'textContent', item.text);
@@ -394,7 +426,6 @@ export class StorePanel {
         set(markers.children[slot], 'textContent', marks.join(' '));
       }
     });
-    while (box.children.length > items.length) box.lastChild.remove();
   }
 
   // What a step did beyond its slots, in words and small pictures: the
