@@ -66,6 +66,9 @@ export async function open(browser, hash = '', viewport = { width: 1280, height:
   return { page, seen };
 }
 
-// Until the page is ready: a function polled, as playwright's own wait for
-// a selector puts its script into every document it is used in.
-export const ready = (page) => page.waitForFunction(() => document.body?.dataset.ready === 'true', undefined, { polling: 50 });
+// Until the page is ready, polled from an evaluate: playwright's own waits
+// put its script into the document (page-dom.mjs).
+export const ready = (page) => page.evaluate(() => new Promise((resolve) => {
+  const attempt = () => (document.body?.dataset.ready === 'true' ? resolve() : setTimeout(attempt, 50));
+  attempt();
+}));

@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine, all, attr, box, choose, click, count, fill, one, shown, texts } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -30,8 +30,8 @@ describe('the mechanics drawn from the records', () => {
       await follow(page, '#' + new URLSearchParams({ script, step: '100000' }), stepLine(steps, steps.length));
       for (const { name: store } of facts.stores) {
         const panel = `[data-store="${store}"]`;
-        assert.equal(await page.locator(`${panel} [data-block]`).count(), drawn, `${script} on ${store}`);
-        assert.deepEqual(await page.locator(`${panel} .gap`).allTextContents(), store === 'list' ? listGaps : gaps, `${script} on ${store}`);
+        assert.equal(await count(page, `${panel} [data-block]`), drawn, `${script} on ${store}`);
+        assert.deepEqual(await texts(page, `${panel} .gap`), store === 'list' ? listGaps : gaps, `${script} on ${store}`);
       }
     }
     assertStayedHome(seen);
@@ -51,16 +51,16 @@ describe('the mechanics drawn from the records', () => {
       assert.ok(walked > 0, script);
       assert.equal(await text(page, '[data-store="list"] [data-walk-count]'), String(walked), script);
       if (whole) {
-        assert.equal(await page.locator('[data-store="list"] [data-link][data-walked]').count(), walked, script);
-        const links = await page.locator('[data-store="list"] [data-link]').count();
+        assert.equal(await count(page, '[data-store="list"] [data-link][data-walked]'), walked, script);
+        const links = await count(page, '[data-store="list"] [data-link]');
         assert.equal(links, steps[n - 1].counters.list.num_blocks - 1, `${script}: a link between each two blocks`);
       }
       const blocks = steps[n - 1].counters.queue.num_blocks;
       assert.equal(queue.cost.block_copies, 2 * blocks);
       assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), String(2 * blocks), script);
-      assert.equal(await page.locator('[data-store="list"] [data-reached]').count(), 1, `${script}: the slot reached`);
+      assert.equal(await count(page, '[data-store="list"] [data-reached]'), 1, `${script}: the slot reached`);
       const [, , slot, value] = list.events.find(([kind]) => kind === 'read' || kind === 'written');
-      assert.equal(await page.locator(`[data-store="list"] [data-reached][data-slot="${slot}"]`).textContent(), String(value));
+      assert.equal(await text(page, `[data-store="list"] [data-reached][data-slot="${slot}"]`), String(value));
     }
     assertStayedHome(seen);
   });
@@ -79,8 +79,7 @@ describe('the mechanics drawn from the records', () => {
       assert.ok(queue.events.some(([kind]) => kind === 'tally'), `${script}: some moves are tallied`);
       assert.equal(moves.out + moves.back, queue.cost.block_copies);
       const { page, seen } = await open(browser, own ? `#${new URLSearchParams({ script, step: String(n) })}` : `#step=${n}`);
-      const rows = page.locator('[data-store="queue"] .rotation .chips');
-      const drawn = await rows.evaluateAll((all) => all.map((row) => ({
+      const drawn = await all(page, '[data-store="queue"] .rotation .chips', (rows) => rows.map((row) => ({
         moves: Number(row.dataset.moves),
         shown: row.querySelectorAll('.chip:not(.more)').length + Number((row.querySelector('.more')?.textContent ?? '0').replace(/\D/g, '')),
       })));
@@ -96,21 +95,20 @@ describe('the mechanics drawn from the records', () => {
     const steps = nativeSteps(script);
     const { facts } = nativeTrace(script);
     const { page, seen } = await open(browser, own(script, 0));
-    const seek = page.locator('#seek');
     let ghosts = 0;
     let renumbered = 0;
     for (let n = 26; n <= steps.length; n++) {
-      await seek.fill(String(n));
+      await fill(page, '#seek', String(n));
       for (const { name } of facts.stores) {
         const panel = `[data-store="${name}"]`;
         const events = steps[n - 1].stores[name].events ?? [];
-        assert.deepEqual(await page.locator(`${panel} [data-removed]`).allTextContents(),
+        assert.deepEqual(await texts(page, `${panel} [data-removed]`),
           events.filter(([kind]) => kind === 'removed').map(([, , , value]) => String(value)), `${name} at ${n}`);
         const discarded = events.filter(([kind]) => kind === 'discarded').length;
-        assert.equal(await page.locator(`${panel} [data-ghost]`).count(), discarded, `${name} at ${n}`);
+        assert.equal(await count(page, `${panel} [data-ghost]`), discarded, `${name} at ${n}`);
         ghosts += discarded;
         const shift = events.some(([kind]) => kind === 'renumbered');
-        assert.equal(await page.locator(`${panel} .renumbered`).isVisible(), shift, `${name} at ${n}`);
+        assert.equal(await shown(page, `${panel} .renumbered`), shift, `${name} at ${n}`);
         renumbered += shift;
       }
     }
@@ -122,10 +120,9 @@ describe('the mechanics drawn from the records', () => {
     const script = 'push_back -2147483648\npush_back 2147483647\npush_back -2147483648..-2147483641\npush_front -1000000\n';
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       const { page, seen } = await open(browser, own(script, 11), { width, height });
-      for (const tab of await page.locator('#store-tabs button').all()) {
-        if (width < 700) await tab.click();
-        const store = await tab.getAttribute('data-tab');
-        const bad = await page.locator(`[data-store="${store}"] [data-block] .slot`).evaluateAll((slots) => slots.flatMap((slot) => {
+      for (const store of await all(page, '#store-tabs button', (tabs) => tabs.map((tab) => tab.dataset.tab))) {
+        if (width < 700) await click(page, `#store-tabs [data-tab="${store}"]`);
+        const bad = await all(page, `[data-store="${store}"] [data-block] .slot`, (slots) => slots.flatMap((slot) => {
           const box = slot.getBoundingClientRect();
           const row = slot.parentElement.getBoundingClientRect();
           const panel = slot.closest('[data-store]').getBoundingClientRect();
@@ -134,7 +131,7 @@ describe('the mechanics drawn from the records', () => {
           return fits ? [] : [slot.textContent];
         }));
         assert.deepEqual(bad, [], `${store} at ${width}px`);
-        assert.equal(await page.locator(`[data-store="${store}"] [data-block="1"] [data-slot="0"]`).textContent(), '-2147483648');
+        assert.equal(await text(page, `[data-store="${store}"] [data-block="1"] [data-slot="0"]`), '-2147483648');
       }
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(overflow <= 0, `the page is ${overflow}px wider than the screen at ${width}px`);
@@ -157,16 +154,16 @@ describe('the mechanics drawn from the records', () => {
       blocks = record.counters?.num_blocks ?? blocks;
       const growth = record.events?.find(([kind]) => kind === 'grown');
       if (!growth && n % 7 !== 0 && n !== ran.length) continue;
-      await page.locator('#seek').fill(String(n));
+      await fill(page, '#seek', String(n));
       const ring = '[data-store="ring"]';
-      assert.equal(await page.locator(`${ring} [data-ptr-slot]`).count(), layout.capacity, `step ${n}`);
-      assert.equal(await page.locator(`${ring} [data-ptr-slot][data-start]`).getAttribute('data-ptr-slot'), String(layout.start));
+      assert.equal(await count(page, `${ring} [data-ptr-slot]`), layout.capacity, `step ${n}`);
+      assert.equal(await attr(page, `${ring} [data-ptr-slot][data-start]`, 'data-ptr-slot'), String(layout.start));
       // The end is the last block's pointer, start + num_blocks - 1 round the ring.
-      const ends = await page.locator(`${ring} [data-ptr-slot][data-end]`).evaluateAll((cells) => cells.map((c) => c.dataset.ptrSlot));
+      const ends = await all(page, `${ring} [data-ptr-slot][data-end]`, (cells) => cells.map((c) => c.dataset.ptrSlot));
       assert.deepEqual(ends, [String((layout.start + blocks - 1) % layout.capacity)], `step ${n}`);
-      assert.equal(await page.locator(`${ring} [data-ptr-slot].used`).count(), blocks, `step ${n}`);
+      assert.equal(await count(page, `${ring} [data-ptr-slot].used`), blocks, `step ${n}`);
       // Each used slot names the block the ring's addressing puts there.
-      const targets = await page.locator(`${ring} [data-ptr-slot].used`).evaluateAll((cells) =>
+      const targets = await all(page, `${ring} [data-ptr-slot].used`, (cells) =>
         cells.map((c) => [Number(c.dataset.ptrSlot), c.querySelector('.ptr-target').textContent]));
       for (const [slot, target] of targets) {
         assert.equal(target, `\u2192${(slot - layout.start + layout.capacity) % layout.capacity}`, `step ${n}, slot ${slot}`);
@@ -179,7 +176,7 @@ describe('the mechanics drawn from the records', () => {
         assert.match(await text(page, `${ring} [data-grown]`), from === 0
           ? new RegExp(`a new pointer array of ${slots(to)}: made, not grown, so no pointer is copied`)
           : new RegExp(`${slots(from)} \u2192 ${slots(to)}, ${copied} pointers? copied`));
-      } else assert.equal(await page.locator(`${ring} [data-grown]`).count(), 0);
+      } else assert.equal(await count(page, `${ring} [data-grown]`), 0);
     }
     assert.ok(grown >= 3);
     assert.notEqual(layout.start, 0, 'the script moves the start');
@@ -194,21 +191,21 @@ describe('the mechanics drawn from the records', () => {
     // store cannot have it. Never a sum of kinds.
     const own = { list: 'blocks_walked', queue: 'block_copies', ring: 'pointers_copied' };
     for (const kind of ['own', 'block_copies', 'blocks_added']) {
-      await page.selectOption('.chart-controls select >> nth=0', kind);
+      await choose(page, '.chart-controls select >> nth=0', kind);
       for (const n of [36, 37, 40, 49, 100]) {
-        await page.locator('#seek').fill(String(n));
+        await fill(page, '#seek', String(n));
         for (const { name } of facts.stores) {
-          const point = page.locator(`[data-chart] [data-point="${name}"]`);
-          assert.equal(await point.getAttribute('data-step'), String(n));
-          assert.equal(await point.getAttribute('data-cost'), String(ops[n - 1].stores[name].cost?.[kind === 'own' ? own[name] : kind] ?? 0), `${name} ${kind} at ${n}`);
+          const point = `[data-chart] [data-point="${name}"]`;
+          assert.equal(await attr(page, point, 'data-step'), String(n));
+          assert.equal(await attr(page, point, 'data-cost'), String(ops[n - 1].stores[name].cost?.[kind === 'own' ? own[name] : kind] ?? 0), `${name} ${kind} at ${n}`);
         }
       }
     }
-    assert.equal(await page.locator('[data-chart] [data-line-of]').count(), facts.stores.length);
+    assert.equal(await count(page, '[data-chart] [data-line-of]'), facts.stores.length);
     // Half-way across a row's plot, right of the axis' numbers.
-    const chart = await page.locator('[data-chart]').boundingBox();
-    const plot = await page.locator('[data-chart] .chart-band').first().boundingBox();
-    await page.locator('[data-chart]').click({ position: { x: plot.x - chart.x + plot.width * 0.5, y: plot.y - chart.y + plot.height * 0.5 } });
+    const chart = await box(page, '[data-chart]');
+    const plot = await box(page, '[data-chart] .chart-band');
+    await click(page, '[data-chart]', { position: { x: plot.x - chart.x + plot.width * 0.5, y: plot.y - chart.y + plot.height * 0.5 } });
     const [, shown] = (await where(page)).match(/^Step (\d+) of/);
     assert.ok(Math.abs(Number(shown) - ops.length / 2) <= 1, `a click half-way went to step ${shown}`);
     assertStayedHome(seen);
@@ -216,13 +213,13 @@ describe('the mechanics drawn from the records', () => {
 
   test('on a phone, a tab a store shows that store and hides the others, near the top', async () => {
     const { page, seen } = await open(browser, '#step=41', { width: 390, height: 844 });
-    const names = await page.locator('#store-tabs button').evaluateAll((b) => b.map((x) => x.dataset.tab));
+    const names = await all(page, '#store-tabs button', (b) => b.map((x) => x.dataset.tab));
     assert.equal(names.length, 3);
     for (const name of [...names].reverse()) {
-      await page.locator(`#store-tabs [data-tab="${name}"]`).click();
-      assert.equal(await page.locator(`#store-tabs [data-tab="${name}"]`).getAttribute('aria-pressed'), 'true');
-      for (const other of names) assert.equal(await page.locator(`[data-store="${other}"]`).isVisible(), other === name);
-      const top = await page.locator(`[data-store="${name}"] .note`).evaluate((note) => note.getBoundingClientRect().bottom + window.scrollY);
+      await click(page, `#store-tabs [data-tab="${name}"]`);
+      assert.equal(await attr(page, `#store-tabs [data-tab="${name}"]`, 'aria-pressed'), 'true');
+      for (const other of names) assert.equal(await shown(page, `[data-store="${other}"]`), other === name);
+      const top = await one(page, `[data-store="${name}"] .note`, (note) => note.getBoundingClientRect().bottom + window.scrollY);
       assert.ok(top < 2 * 844, `${name}'s sentence is ${top}px down`);
     }
     assertStayedHome(seen);

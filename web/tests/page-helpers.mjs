@@ -22,7 +22,10 @@ import { readFileSync } from 'node:fs';
 import { after, afterEach, before } from 'node:test';
 import { firstDifference } from '../build.mjs';
 import { PAGE_URL, launch, open as openFresh, ready } from './browser.mjs';
+import { text, until } from './page-dom.mjs';
 import { nativeTrace } from './page-engine.mjs';
+
+export { all, attr, box, choose, click, count, fill, focus, one, setChecked, shown, text, texts, until, value } from './page-dom.mjs';
 
 // The file's browser, launched before its first test and closed after its
 // last. A live binding: read it inside a test, not when the file is loaded.
@@ -139,13 +142,7 @@ export function assertStayedHome(seen) {
   assert.deepEqual(seen.errors, [], 'console errors');
 }
 
-export const text = (page, selector) => page.locator(selector).textContent();
 export const where = (page) => text(page, '#where');
-// Polls on a timer rather than on animation frames, which a busy machine may
-// hold back. Waits on what the page does, never on time: `{ timeout: 0 }`
-// for a wait as long as a long run (the file's CTest limit still holds).
-export const until = (page, condition, arg, { timeout } = {}) =>
-  page.waitForFunction(condition, arg, { polling: 50, ...(timeout === undefined ? {} : { timeout }) });
 
 // Follows a link within the open page, as a click on a link to it does: a
 // new hash (another script, or another step), then waits until its run is
