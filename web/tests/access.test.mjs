@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, focused, own, assertStayedHome, text, where, until, axeFinds, attr, bounds, choose, click, count, disabled, fill, focus, one, shown, value, all } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -61,9 +61,9 @@ describe('reading and reaching the page', () => {
       const predicting = hash.startsWith('#predict');
       const { page, seen } = predicting ? await open(browser, hash) : demo;
       if (!predicting) await follow(page, hash, `Step ${hash.slice(6)} of `);
-      await page.focus(button);
+      await focus(page, button);
       await page.keyboard.press('Enter');
-      assert.ok(await page.locator(button).isDisabled(), `${button} at ${hash} is disabled`);
+      assert.ok(await disabled(page, button), `${button} at ${hash} is disabled`);
       const now = await focused(page);
       assert.match(now, /^(first|back|play|forward|last)$/, `${button} at ${hash}: focus on ${now}`);
       await page.keyboard.press('ArrowLeft');  // the page's keys still work
@@ -73,8 +73,8 @@ describe('reading and reaching the page', () => {
     }
     await release(demo.page);
     const { page, seen } = await open(browser, '#step=5');
-    await page.fill('#editor', 'push_back 1..30\n');
-    await page.focus('#run');
+    await fill(page, '#editor', 'push_back 1..30\n');
+    await focus(page, '#run');
     await page.keyboard.press('Enter');
     // Once the run's steps are in (a key pressed before they arrive asks
     // for a step still to come), the keys step with no move of focus.
@@ -88,7 +88,7 @@ describe('reading and reaching the page', () => {
     const regions = ['#listing [tabindex="0"]', '[data-store="list"] .output', '#controls', '.script-editor summary', '#legend summary', '#editor', '#seek',
       '#stage-jump', 'button[data-jump="added"][data-dir="next"]'];
     for (const selector of regions) {
-      await page.focus(selector);
+      await focus(page, selector);
       const ring = await page.evaluate(() => {
         const e = document.activeElement;
         const style = getComputedStyle(e);
@@ -125,15 +125,15 @@ describe('reading and reaching the page', () => {
     // a busy machine: the announcements are counted against the play's own
     // span on the page's clock, from the press of play to that of pause,
     // which also says the step it stopped at.
-    await page.selectOption('#speed', '30');
+    await choose(page, '#speed', '30');
     await page.evaluate(() => {
       window.said = [];
       window.pressed = [];
       document.querySelector('#play').addEventListener('click', () => window.pressed.push(performance.now()));
     });
-    await page.click('#play');
+    await click(page, '#play');
     await until(page, () => Number(document.querySelector('#seek').value) >= 52 + 60);
-    await page.click('#play');
+    await click(page, '#play');
     const { played, span } = await page.evaluate(() => ({
       played: window.said.map(([at]) => at), span: window.pressed[1] - window.pressed[0],
     }));
@@ -145,13 +145,13 @@ describe('reading and reaching the page', () => {
 
   test('at 390 by 844 the stepping controls stay on screen while stepping, and a store picked is near them', async () => {
     const { page, seen } = await open(browser, '#step=36', { width: 390, height: 844 });
-    await page.locator('[data-tab="ring"]').click();
+    await click(page, '[data-tab="ring"]');
     // Its output, below its blocks (its sentence is at its top).
-    await page.locator('[data-store="ring"] .output').scrollIntoViewIfNeeded();
-    await page.locator('#forward').click();
+    await one(page, '[data-store="ring"] .output', (node) => node.scrollIntoView({ block: 'center', behavior: 'instant' }));
+    await click(page, '#forward');
     assert.match(await where(page), /^Step 37 /);
     for (const id of ['#back', '#forward', '#play']) {
-      const box = await page.locator(id).boundingBox();
+      const box = await bounds(page, id);
       assert.ok(box.y >= 0 && box.y + box.height <= 844, `${id} at y ${box.y}`);
     }
     assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the page scrolled down to the ring store');
@@ -159,9 +159,9 @@ describe('reading and reaching the page', () => {
     // the top.
     for (const store of ['list', 'queue', 'ring']) {
       await page.evaluate(() => window.scrollTo(0, 0));
-      await page.locator(`[data-tab="${store}"]`).click();
-      assert.equal(await page.locator('[data-store]:visible').count(), 1);
-      const note = await page.locator(`[data-store="${store}"] .note`).boundingBox();
+      await click(page, `[data-tab="${store}"]`);
+      assert.equal(await all(page, '[data-store]', (panels) => panels.filter((panel) => panel.getClientRects().length > 0).length), 1);
+      const note = await bounds(page, `[data-store="${store}"] .note`);
       assert.ok(note.y + note.height <= 2 * 844, `the ${store} store's sentence ends at y ${note.y + note.height}`);
     }
     assertStayedHome(seen);
@@ -170,34 +170,34 @@ describe('reading and reaching the page', () => {
   test('predict mode, from a link: a right and a wrong guess marked with the reason, the score kept, by keyboard, at both widths', async () => {
     for (const viewport of [{ width: 1280, height: 720 }, { width: 390, height: 844 }]) {
       const { page, seen } = await open(browser, '#predict&step=49', viewport);
-      assert.ok(await page.locator('#predict').isVisible());
-      assert.equal(await page.locator('#predict-mode').getAttribute('aria-pressed'), 'true');
+      assert.ok(await shown(page, '#predict'));
+      assert.equal(await attr(page, '#predict-mode', 'aria-pressed'), 'true');
       assert.match(await text(page, '#predict .question'), /^Predict step 50: get 26$/);
       // Step 50, get 26, in the list store: its sentence says block 3,
       // slot 1, 3 links walked.
       const form = '#predict form';
-      await page.selectOption(`${form} [name=store]`, 'list');
-      await page.fill(`${form} [name=block]`, '3');
-      await page.fill(`${form} [name=slot]`, '1');
-      await page.fill(`${form} [name=moved]`, '3');
+      await choose(page, `${form} [name=store]`, 'list');
+      await fill(page, `${form} [name=block]`, '3');
+      await fill(page, `${form} [name=slot]`, '1');
+      await fill(page, `${form} [name=moved]`, '3');
       await page.keyboard.press('Enter');  // in a field, Enter shows the step
       await until(page, () => document.querySelector('#where').textContent.startsWith('Step 50 '));
-      assert.equal(await page.locator('#predict .marks .right').count(), 3);
+      assert.equal(await count(page, '#predict .marks .right'), 3);
       assert.match(await text(page, '#predict .marks .reason'), /list store\): position 26 is .* block 3, slot 1; the list walks 3 links/);
       assert.match(await text(page, '#predict .score'), /3 of 3/);
       assert.match(await text(page, '#predict [role=status]'), /^Step 50, list store: 3 of 3 right/);
       // Step 51 in the queue store: the same walk is 10 block copies there.
       // Each step's guesses start empty.
-      assert.equal(await page.locator(`${form} [name=block]`).inputValue(), '');
-      await page.selectOption(`${form} [name=store]`, 'queue');
-      await page.fill(`${form} [name=block]`, '3');
-      await page.fill(`${form} [name=slot]`, '2');
-      await page.fill(`${form} [name=moved]`, '3');
-      await page.focus(`${form} [name=check]`);
+      assert.equal(await value(page, `${form} [name=block]`), '');
+      await choose(page, `${form} [name=store]`, 'queue');
+      await fill(page, `${form} [name=block]`, '3');
+      await fill(page, `${form} [name=slot]`, '2');
+      await fill(page, `${form} [name=moved]`, '3');
+      await focus(page, `${form} [name=check]`);
       await page.keyboard.press('Enter');
       await until(page, () => document.querySelector('#where').textContent.startsWith('Step 51 '));
       assert.match(await text(page, '#predict .marks .wrong'), /blocks walked or block copies: you said 3, it was 10/);
-      assert.equal(await page.locator('#predict .marks .right').count(), 2);
+      assert.equal(await count(page, '#predict .marks .right'), 2);
       assert.match(await text(page, '#predict .score'), /5 of 6/);
       assert.deepEqual(await axeFinds(page), [], `predict mode at ${viewport.width}px`);
       await page.waitForURL(/#predict&step=51$/);
@@ -208,8 +208,8 @@ describe('reading and reaching the page', () => {
 
   test('axe-core finds no violations after Run, with refused lines, and with focus handed on', async () => {
     const { page, seen } = await open(browser, '#step=1', { width: 390, height: 844 });
-    await page.fill('#editor', 'push_back 1..3\npop_front 9\nback\n');
-    await page.click('#run');
+    await fill(page, '#editor', 'push_back 1..3\npop_front 9\nback\n');
+    await click(page, '#run');
     await until(page, () => document.body.dataset.ready && document.body.dataset.running === undefined);
     await page.keyboard.press('End');
     assert.deepEqual(await axeFinds(page), []);

@@ -7,15 +7,15 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { PAGE, PAGE_URL } from './browser.mjs';
-import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, until, axeFinds, all, click, count, disabled, ready, setChecked, shown, value } from './page-helpers.mjs';
 import { unzip } from '../zip.js';
 
 usingBrowser();
 
 const SIZES = [{ width: 900, height: 600 }, { width: 600, height: 400 }, { width: 390, height: 844 }];
-const shownStores = (page) => page.locator('[data-store]').evaluateAll((panels) =>
+const shownStores = (page) => all(page, '[data-store]', (panels) =>
   panels.filter((p) => p.getClientRects().length > 0).map((p) => p.dataset.store));
-const panelStores = (page) => page.locator('[data-store]').evaluateAll((panels) => panels.map((p) => p.dataset.store));
+const panelStores = (page) => all(page, '[data-store]', (panels) => panels.map((p) => p.dataset.store));
 // What of the page lies outside the viewport, and which of its parts show.
 const layout = (page) => page.evaluate(() => {
   const shows = (selector) => [...document.querySelectorAll(selector)].some((e) => e.getClientRects().length > 0);
@@ -56,7 +56,7 @@ describe('the embed layout', () => {
     assert.match(await text(page, '#compare'), /list .* ring /);
     assert.doesNotMatch(await text(page, '#compare'), /queue/);
     assert.ok((await layout(page)).shown['#chart']);
-    await page.locator('#forward').click();
+    await click(page, '#forward');
     await page.waitForURL(/#embed&stores=list,ring&chart&step=60$/);
     // Another stores= from outside runs again on those.
     await page.evaluate(() => { location.hash = '#embed&stores=queue&step=3'; });
@@ -70,8 +70,8 @@ describe('the embed layout', () => {
       ['#stores=rings,x&step=3', /"rings" and "x" are no stores/]]) {
       const { page, seen } = await open(browser, hash, { width: 900, height: 600 });
       assert.match(await text(page, '#status-text'), named, hash);
-      assert.equal(await page.locator('[data-store]').count(), 0, hash);
-      assert.ok(await page.locator('#status-text').isVisible(), hash);
+      assert.equal(await count(page, '[data-store]'), 0, hash);
+      assert.ok(await shown(page, '#status-text'), hash);
       assertStayedHome(seen);
     }
   });
@@ -89,12 +89,12 @@ describe('the embed code', () => {
     const script = 'push_back 1 "<two>" & 3\npush_back 4\npush_front 5\n';
     const { page, seen } = await open(browser, own(script, 2), { width: 1280, height: 800 });
     const opened = await where(page);
-    await page.locator('#class summary').click();
-    await page.locator('#embed-stores input[value="ring"]').uncheck();
-    await page.locator('#copy-embed').click();
+    await click(page, '#class summary');
+    await setChecked(page, '#embed-stores input[value="ring"]', false);
+    await click(page, '#copy-embed');
     await until(page, () => document.getElementById('class-said').textContent !== '');
     assert.match(await text(page, '#class-said'), /^(Embed code copied\.|The browser refused the clipboard)/);
-    const code = await page.locator('#embed-code').inputValue();
+    const code = await value(page, '#embed-code');
     assert.match(code, /^<iframe src="[^"<>]*" width="900" height="600" title="[^"<>]*"><\/iframe>$/);
     const attributes = await readCode(page, code);
     assert.equal(attributes.title, 'Block deque explorer: a script, step 2');
@@ -104,12 +104,12 @@ describe('the embed code', () => {
     assert.deepEqual([...params.keys()], ['embed', 'stores', 'script', 'step']);
     assert.equal(params.get('stores'), 'list,queue');
     assert.equal(params.get('script'), script);
-    assert.ok(await page.locator('#file-note').isVisible(), 'a page from a file says it must be served to be embedded');
+    assert.ok(await shown(page, '#file-note'), 'a page from a file says it must be served to be embedded');
     assert.deepEqual(await axeFinds(page), []);
     // None chosen: no code, and the button says nothing it cannot do.
-    await page.locator('#embed-stores input[value="list"]').uncheck();
-    await page.locator('#embed-stores input[value="queue"]').uncheck();
-    assert.ok(await page.locator('#copy-embed').isDisabled());
+    await setChecked(page, '#embed-stores input[value="list"]', false);
+    await setChecked(page, '#embed-stores input[value="queue"]', false);
+    assert.ok(await disabled(page, '#copy-embed'));
     assertStayedHome(seen);
 
     const embedded = await open(browser, src.hash, { width: 900, height: 600 });
@@ -124,10 +124,10 @@ describe('the embed code', () => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     try {
       await page.goto(`${server.url}explorer.html#step=59`);
-      await page.waitForSelector('body[data-ready="true"]');
-      await page.locator('#class summary').click();
-      assert.equal(await page.locator('#file-note').isVisible(), false);
-      const code = await page.locator('#embed-code').inputValue();
+      await ready(page);
+      await click(page, '#class summary');
+      assert.equal(await shown(page, '#file-note'), false);
+      const code = await value(page, '#embed-code');
       const { src, width, height, title } = await readCode(page, code);
       assert.equal(src, `${server.url}explorer.html#embed&step=59`);
       assert.equal(title, 'Block deque explorer: the demonstration, step 59');
@@ -135,7 +135,7 @@ describe('the embed code', () => {
       await page.goto(`${server.url}course.html`);
       await page.setContent(`<!doctype html><html lang="en"><title>A course</title><main><h1>Week 3</h1>${code}</main></html>`);
       const frame = page.frames()[1];
-      await frame.waitForSelector('body[data-ready="true"]');
+      await ready(frame);
       const inside = await frame.evaluate(() => [innerWidth, innerHeight, document.documentElement.scrollHeight, document.getElementById('where').textContent]);
       assert.deepEqual([width, height, ...inside.slice(0, 3)], ['900', '600', 900, 600, 600]);
       assert.match(inside[3], /^Step 59 of/);
@@ -161,8 +161,8 @@ async function serve(files) {
 // The package the page exports at `hash`, as its files.
 async function exported(hash) {
   const { page, seen } = await open(browser, hash, { width: 1280, height: 800 });
-  await page.locator('#class summary').click();
-  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#export-scorm').click()]);
+  await click(page, '#class summary');
+  const [download] = await Promise.all([page.waitForEvent('download'), click(page, '#export-scorm')]);
   assert.match(await text(page, '#class-said'), /^SCORM package saved as [a-z-]+\.zip \(\d+ KB\)\.$/);
   const file = await download.path();
   // This machine's own zip reader, where it has one, accepts it too.
@@ -226,8 +226,8 @@ describe('the SCORM package', () => {
       // The launch file opened the page at the view exported.
       assert.equal(new URL(sco().url()).pathname, '/explorer.html');
       assert.match(files['index.html'].toString(), /location\.replace\("explorer\.html#lesson"\)/);
-      assert.match(await sco().locator('#where').textContent(), /^Step 0 of/);
-      assert.ok(await sco().locator('[data-lesson=again]').isHidden(), 'no second attempt inside the LMS');
+      assert.match(await text(sco(), '#where'), /^Step 0 of/);
+      assert.ok(!(await shown(sco(), '[data-lesson=again]')), 'no second attempt inside the LMS');
       // The lesson player has published its score as the lesson opened:
       // nothing right yet, and questions left.
       await until(host, () => API.cmi.core.score.raw !== '');
@@ -261,7 +261,7 @@ describe('the SCORM package', () => {
     try {
       await host.goto(`${lms.url}host.html`);
       await until(host, () => window.frames.sco?.document.body?.dataset.ready === 'true');
-      assert.match(await host.frame('sco').locator('#where').textContent(), /^Step 1 of 2: push_back 1/);
+      assert.match(await text(host.frame('sco'), '#where'), /^Step 1 of 2: push_back 1/);
       // Nothing to score: completed once opened.
       assert.equal((await cmi(host)).status, 'completed');
       await host.frame('sco').evaluate(() => document.dispatchEvent(new CustomEvent('lesson-score', { detail: { right: 2, asked: 2, total: 2, finished: true } })));
@@ -271,9 +271,9 @@ describe('the SCORM package', () => {
       const errors = [];
       alone.on('pageerror', (error) => errors.push(String(error)));
       await alone.goto(`${lms.url}explorer.html#step=2`);  // the demonstration's
-      await alone.waitForSelector('body[data-ready="true"]');
+      await ready(alone);
       await alone.evaluate(() => document.dispatchEvent(new CustomEvent('lesson-score', { detail: { right: 0, asked: 1, total: 1, finished: true } })));
-      assert.match(await alone.locator('#where').textContent(), /^Step 2 of 155/);
+      assert.match(await text(alone, '#where'), /^Step 2 of 155/);
       assert.deepEqual(errors, []);
       await alone.close();
     } finally {

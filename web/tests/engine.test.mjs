@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, own, assertSameText, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress, ready, attr, choose, click, count, disabled, fill, value, all } from './page-helpers.mjs';
 import { inlined, nativeJson, pageJson, pageStream } from './page-engine.mjs';
 
 usingBrowser();
@@ -18,22 +18,22 @@ describe('the engine in the page', () => {
 
   test('a typed script with an error shows it on its line and runs the rest', async () => {
     const { page, seen } = await open(browser);
-    await page.fill('#editor', 'push_back 1..3\npop_front 9\nback\n');
-    await page.click('#run');
+    await fill(page, '#editor', 'push_back 1..3\npop_front 9\nback\n');
+    await click(page, '#run');
     // The line is listed before its refusal arrives: wait for the run.
     await until(page, () => document.body.dataset.running === undefined);
-    const bad = page.locator('#listing li[data-line="2"]');
-    assert.match(await bad.getAttribute('class'), /error/);
-    assert.match(await bad.textContent(), /the deque holds 3 elements, fewer than 9; nothing was removed/);
-    assert.doesNotMatch(await page.locator('#listing li[data-line="3"]').getAttribute('class') ?? '', /error/);
-    await page.click('#last');  // the page's keys do not act while focus is on Run
+    const bad = '#listing li[data-line="2"]';
+    assert.match(await attr(page, bad, 'class'), /error/);
+    assert.match(await text(page, bad), /the deque holds 3 elements, fewer than 9; nothing was removed/);
+    assert.doesNotMatch(await attr(page, '#listing li[data-line="3"]', 'class') ?? '', /error/);
+    await click(page, '#last');  // the page's keys do not act while focus is on Run
     assert.match(await where(page), /^Step 4 of 4: back \(line 3: back\)/);
     assert.match(await text(page, '[data-store="list"] .output .current'), /^3\n$/);
     // The link carries the script: opened afresh, it lands on the same step.
     await page.waitForURL(/script=.*step=4$/);
     const shared = await browser.newPage();
     await shared.goto(page.url());
-    await shared.waitForSelector('body[data-ready="true"]');
+    await ready(shared);
     assert.match(await where(shared), /^Step 4 of 4: back/);
     assert.equal(await text(shared, '[data-store="queue"] [data-counter="len"]'), '3');
     assertStayedHome(seen);
@@ -62,7 +62,7 @@ describe('the engine in the page', () => {
     const { page, seen } = await open(browser, '#step=37', undefined, noWorker);
     const steps = nativeSteps('demo\n').length;
     assert.match(await where(page), new RegExp(`^Step 37 of ${steps}: print`));
-    assert.equal(await page.locator('[data-store="queue"] [data-rotation-copies]').textContent(), '310');
+    assert.equal(await text(page, '[data-store="queue"] [data-rotation-copies]'), '310');
     assertStayedHome(seen);
   });
 
@@ -83,8 +83,8 @@ describe('the engine in the page', () => {
     const script = 'push_back 1\npush_back 2\0\npush_back 3\nsize\n';
     const { page, seen } = await open(browser, '#' + new URLSearchParams({ script }));
     const ops = nativeSteps(script);
-    assert.equal(await page.locator('#seek').getAttribute('max'), String(ops.length));
-    assert.match(await page.locator('#listing li[data-line="2"]').textContent(), /"2\?" is not a number/);
+    assert.equal(await attr(page, '#seek', 'max'), String(ops.length));
+    assert.match(await text(page, '#listing li[data-line="2"]'), /"2\?" is not a number/);
     await page.keyboard.press('End');
     assert.match(await where(page), new RegExp(`^Step ${ops.length} of ${ops.length}: size \\(line 4`));
     assert.equal(await text(page, '[data-store="list"] [data-counter="len"]'), '2');
@@ -101,13 +101,13 @@ describe('the engine in the page', () => {
       await until(page, () => document.body.dataset.running === undefined);
       assert.equal(await text(page, '#status-text'), (await pageStream(huge)).refusal);
       assert.match(await text(page, '#status-text'), /^This script has \d+ (bytes|lines), more than the page's limit \(\d+ \1\)\. Nothing was run\./);
-      assert.equal(await page.locator('#listing li').count(), 0);
-      assert.equal((await page.locator('#editor').inputValue()).length, huge.length, 'the script stays in the editor');
+      assert.equal(await count(page, '#listing li'), 0);
+      assert.equal((await value(page, '#editor')).length, huge.length, 'the script stays in the editor');
     }
-    await page.fill('#editor', 'push_back 1..3\n');
-    await page.click('#run');
+    await fill(page, '#editor', 'push_back 1..3\n');
+    await click(page, '#run');
     await until(page, () => document.body.dataset.running === undefined);
-    await page.click('#last');
+    await click(page, '#last');
     assert.match(await where(page), /^Step 3 of 3: push_back 3/);
     assertStayedHome(seen);
   });
@@ -116,14 +116,14 @@ describe('the engine in the page', () => {
   // what it had, and the address is left as it came, never written over.
   test('a link to a script too large for the page is refused before the editor or the address takes it', async () => {
     const { page, seen } = await open(browser, '#' + new URLSearchParams({ script: 'push_back 1..3\n', step: '2' }));
-    const typed = await page.locator('#editor').inputValue();
+    const typed = await value(page, '#editor');
     for (const huge of tooLarge) {
       const link = '#' + new URLSearchParams({ script: huge, step: '3' });
       await page.evaluate((hash) => { location.hash = hash; }, link);
       await until(page, () => /^This script has/.test(document.querySelector('#status-text').textContent));
       assert.equal(await text(page, '#status-text'), (await pageStream(huge)).refusal);
-      assert.equal(await page.locator('#editor').inputValue(), typed);
-      assert.equal(await page.locator('#listing li').count(), 0);
+      assert.equal(await value(page, '#editor'), typed);
+      assert.equal(await count(page, '#listing li'), 0);
       await page.keyboard.press('ArrowRight');  // a step asked for writes the address, a moment later
       await page.waitForTimeout(400);
       assert.equal(await page.evaluate(() => location.hash.length), link.length, 'the address is as it came');
@@ -160,7 +160,7 @@ describe('the engine in the page', () => {
     // playwright's own wait for a still page would hold them back.
     await until(page, () => Number(document.querySelector('#seek').max) > 5);
     for (let i = 0; i < 5; i++) {
-      await page.click('#forward', { force: true });
+      await click(page, '#forward', { force: true });
       await page.waitForTimeout(100);
     }
     await until(page, () => document.body.dataset.running === undefined);
@@ -184,9 +184,9 @@ describe('the engine in the page', () => {
     assert.deepEqual(await shown(), native[native.length - 1].counters);
     // A long deque is drawn as its ends and the block the step reached.
     const list = '[data-store="list"]';
-    assert.ok(await page.locator(`${list} [data-block]`).count() <= 13);
+    assert.ok(await count(page, `${list} [data-block]`) <= 13);
     const blocks = native[native.length - 1].counters.list.num_blocks;
-    assert.equal(await page.locator(`${list} [data-block]`).last().getAttribute('data-block'), String(blocks - 1));
+    assert.equal(await all(page, `${list} [data-block]`, (blocks) => blocks.at(-1).dataset.block), String(blocks - 1));
     const [, , slot, value] = native[native.length - 1].stores.list.events.find(([kind]) => kind === 'written');
     assert.equal(await text(page, `${list} [data-block="${blocks - 1}"] [data-slot="${slot}"]`), String(value));
 
@@ -195,21 +195,21 @@ describe('the engine in the page', () => {
     await until(page, () => document.body.dataset.running === undefined);
     const status = await text(page, '#status-text');
     assert.match(status, /^Cancelled after [\d\u2009]+ operations/);
-    const kept = Number(await page.locator('#seek').getAttribute('max'));
+    const kept = Number(await attr(page, '#seek', 'max'));
     assert.ok(kept > 0 && kept < 100000, status);
     await page.keyboard.press('End');
     assert.match(await where(page), new RegExp(`^Step ${kept} of ${kept}: `));
     assert.deepEqual(await shown(), native[kept - 1].counters, 'the steps so far replay');
-    await page.fill('#editor', 'push_back 7\nback\n');
-    await page.click('#run');
+    await fill(page, '#editor', 'push_back 7\nback\n');
+    await click(page, '#run');
     await until(page, () => document.body.dataset.running === undefined);
-    assert.equal(await page.locator('#seek').getAttribute('max'), '2');
+    assert.equal(await attr(page, '#seek', 'max'), '2');
     assertStayedHome(seen);
   });
 
   test('a link asking for more than the budget is refused at its line, at once', async () => {
     const { page, seen } = await open(browser, '#script=size%0Apush_back%201..100000&step=1e3');
-    assert.match(await page.locator('#listing li[data-line="2"]').textContent(),
+    assert.match(await text(page, '#listing li[data-line="2"]'),
       /the page's budget of 100000 operations would run out: 1 spent, this command needs 100000 more/);
     assert.match(await where(page), /^Step 0 of 1/, '#step=1e3 is no step');
     assertStayedHome(seen);
@@ -225,8 +225,8 @@ describe('the engine in the page', () => {
     const { page, seen } = await open(browser, '', undefined, withoutWasm);
     const cannot = /^The engine could not start in this browser: /;
     await until(page, (re) => new RegExp(re).test(document.querySelector('#status-text').textContent), cannot.source);
-    await page.fill('#editor', 'push_back 1\n');
-    await page.click('#run');
+    await fill(page, '#editor', 'push_back 1\n');
+    await click(page, '#run');
     await until(page, () => document.body.dataset.running === undefined);
     assert.match(await text(page, '#status-text'), cannot);
     assertStayedHome(seen);
@@ -250,11 +250,11 @@ describe('the engine in the page', () => {
     ]) {
       const { page, seen } = await open(browser, '#' + new URLSearchParams({ script }));
       assert.match(await text(page, '#status-text'), status, script);
-      const length = Number(await page.locator('#seek').getAttribute('max'));
-      assert.equal(await page.locator('#play').isDisabled(), length === 0, script);
-      await page.selectOption('#speed', '30');
+      const length = Number(await attr(page, '#seek', 'max'));
+      assert.equal(await disabled(page, '#play'), length === 0, script);
+      await choose(page, '#speed', '30');
       for (const stop of stops) {
-        await page.click('#play');
+        await click(page, '#play');
         await until(page, () => document.querySelector('#play').textContent === 'play');
         assert.match(await where(page), new RegExp(`^Step ${stop} of ${length}: .* \u2014 line \\d+ was refused: `), script);
       }

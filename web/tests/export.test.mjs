@@ -6,7 +6,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { browser, usingBrowser, open, assertStayedHome, text, until, axeFinds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, assertStayedHome, text, until, axeFinds, all, attr, click, fill, ready, focus } from './page-helpers.mjs';
 import { stepSvg } from '../export-svg.js';
 import { MAX_FRAMES } from '../export.js';
 import { TraceModel } from '../trace-model.js';
@@ -21,7 +21,7 @@ const status = (page) => text(page, '#export [role="status"]');
 // says it is done.
 async function exported(page, name) {
   // A GIF of many steps takes seconds, and far longer on a loaded machine.
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }), page.click(`#export [name="${name}"]`)]);
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }), click(page, `#export [name="${name}"]`)]);
   const bytes = readFileSync(await download.path());
   await until(page, () => !document.querySelector('#export [name="gif"]').hasAttribute('aria-disabled'));
   return { name: download.suggestedFilename(), bytes };
@@ -40,10 +40,10 @@ describe('pictures of steps', () => {
   test('the step shown as SVG, PNG and GIF: the same bytes each time and after a reload', async () => {
     const { page, seen } = await open(browser, '#step=37');
     // Reached from the keyboard: the disclosure opens with Enter.
-    await page.focus('#export summary');
+    await focus(page, '#export summary');
     await page.keyboard.press('Enter');
-    assert.equal(await page.getAttribute('#export', 'open'), '');
-    assert.deepEqual(await page.$$eval('#export input', (inputs) => inputs.map((input) => input.value)), ['37', '41']);
+    assert.equal(await attr(page, '#export', 'open'), '');
+    assert.deepEqual(await all(page, '#export input', (inputs) => inputs.map((input) => input.value)), ['37', '41']);
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Export SVG');
     // Pressed from the keyboard, each export keeps the focus where it was.
@@ -58,8 +58,8 @@ describe('pictures of steps', () => {
     assert.deepEqual(Object.values(first).map((file) => file.name), ['deque-step-37.svg', 'deque-step-37.png', 'deque-steps-37-41.gif']);
     assert.deepEqual(await allThree(page), first, 'exported again');
     await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
-    await page.click('#export summary');
+    await ready(page);
+    await click(page, '#export summary');
     assert.deepEqual(await allThree(page), first, 'after a reload');
     // A window of another size draws the same pictures.
     await page.setViewportSize({ width: 390, height: 844 });
@@ -133,7 +133,7 @@ describe('pictures of steps', () => {
 
   test('a range of steps past the cap, or backwards, is refused with its reason', async () => {
     const { page, seen } = await open(browser, '#step=37');
-    await page.click('#export summary');
+    await click(page, '#export summary');
     let downloads = 0;
     page.on('download', () => { downloads += 1; });
     const cases = [
@@ -142,14 +142,14 @@ describe('pictures of steps', () => {
       [['150', '156'], 'The steps must run from a first to a last, between 0 and 155. Nothing was exported.'],
     ];
     for (const [[from, to], said] of cases) {
-      await page.fill('#export [name="from"]', from);
-      await page.fill('#export [name="to"]', to);
-      await page.click('#export [name="gif"]');
+      await fill(page, '#export [name="from"]', from);
+      await fill(page, '#export [name="to"]', to);
+      await click(page, '#export [name="gif"]');
       await until(page, (expected) => document.querySelector('#export [role="status"]').textContent === expected, said);
     }
     // The cap itself is allowed: a GIF of MAX_FRAMES steps.
-    await page.fill('#export [name="from"]', '100');
-    await page.fill('#export [name="to"]', String(99 + MAX_FRAMES));
+    await fill(page, '#export [name="from"]', '100');
+    await fill(page, '#export [name="to"]', String(99 + MAX_FRAMES));
     const file = await exported(page, 'gif');
     assert.equal(file.name, `deque-steps-100-${99 + MAX_FRAMES}.gif`);
     assert.equal(decodeGif(file.bytes, { pixels: false }).frames.length, MAX_FRAMES);
@@ -160,7 +160,7 @@ describe('pictures of steps', () => {
   test('axe-core finds nothing with the export controls open, at desktop and phone widths', async () => {
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       const { page } = await open(browser, '#step=37', { width, height });
-      await page.click('#export summary');
+      await click(page, '#export summary');
       await exported(page, 'svg');
       assert.deepEqual(await axeFinds(page), [], `${width}px`);
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);

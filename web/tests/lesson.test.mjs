@@ -11,7 +11,7 @@ import { readFileSync } from 'node:fs';
 import { callEngine } from '../node-engine.mjs';
 import { parseCsv } from './csv.mjs';
 import { pageEngine } from './page-engine.mjs';
-import { assertStayedHome, axeFinds, browser, focused, open, release, text, until, usingBrowser, where } from './page-helpers.mjs';
+import { assertStayedHome, axeFinds, browser, focused, open, release, text, until, usingBrowser, where, attr, choose, click, count, fill, ready, focus, shown, texts, value as valueOf, all } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -35,14 +35,14 @@ async function answer(page, q, pick = value) {
   for (const store of q.store === 'all' ? STORES : [q.store]) {
     const v = pick(q, store);
     if (q.choices) {
-      await page.locator(`#lesson form input[name="${store}"][value="${v}"]`).focus();
+      await focus(page, `#lesson form input[name="${store}"][value="${v}"]`);
       await page.keyboard.press('Space');
     } else {
-      await page.locator(`#lesson form input[name="${store}"]`).focus();
+      await focus(page, `#lesson form input[name="${store}"]`);
       await page.keyboard.type(String(v));
     }
   }
-  await page.locator('#lesson form button[type=submit]').focus();
+  await focus(page, '#lesson form button[type=submit]');
   await page.keyboard.press('Enter');
 }
 
@@ -76,7 +76,7 @@ describe('a lesson on the page', () => {
     });
     assert.match(await where(page), new RegExp(`^Step 0 of ${length}`));
     assert.equal(await text(page, '#lesson h2'), 'The lesson');
-    await page.locator('#forward').focus();
+    await focus(page, '#forward');
     let i = 0;
     for (let n = 0; n < length; n++) {
       await page.keyboard.press('ArrowRight');
@@ -85,13 +85,13 @@ describe('a lesson on the page', () => {
       await until(page, () => document.activeElement?.closest('#lesson form'));
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
       assert.match(await text(page, '#announce'), /Answer the question to go on/);
-      assert.ok(await page.locator('.chart').isHidden(), 'the chart is put away while a question is open');
+      assert.ok(!(await shown(page, '.chart')), 'the chart is put away while a question is open');
       while (questions[i]?.step === n + 1) {
         const { q } = questions[i];
         assert.ok((await text(page, '#lesson-ask')).endsWith(q.ask), `question ${i}: ${q.ask}`);
         // Each question's fields start empty.
-        for (const field of await page.locator('#lesson form input[type=number]').all()) assert.equal(await field.inputValue(), '');
-        assert.equal(await page.locator('#lesson form input:checked').count(), 0);
+        assert.equal(await all(page, '#lesson form input[type=number]', (fields) => fields.filter((field) => field.value !== '').length), 0);
+        assert.equal(await count(page, '#lesson form input:checked'), 0);
         await answer(page, q);
         i++;
       }
@@ -99,11 +99,11 @@ describe('a lesson on the page', () => {
       // On the stepping controls: next, or at the last step the nearest enabled.
       assert.equal(await focused(page), n + 1 === length ? 'play' : 'forward', 'focus is back on the steps');
       const nextAsks = questions[i]?.step === n + 2;
-      assert.equal(await page.locator('.chart').isVisible(), !nextAsks, 'the chart is back unless the next step asks too');
+      assert.equal(await shown(page, '.chart'), !nextAsks, 'the chart is back unless the next step asks too');
     }
     assert.equal(i, questions.length);
-    assert.ok(await page.locator('#lesson .summary').isVisible(), 'the summary at the end');
-    assert.equal(await page.locator('#lesson .summary tr.right').count(), questions.length);
+    assert.ok(await shown(page, '#lesson .summary'), 'the summary at the end');
+    assert.equal(await count(page, '#lesson .summary tr.right'), questions.length);
     assert.match(await score(page), new RegExp(`^Score: ${questions.length} right of ${questions.length} asked; ${questions.length} questions`));
     const scores = await page.evaluate(() => window.scores);
     assert.deepEqual(scores.at(-1), { right: questions.length, asked: questions.length, total: questions.length, finished: true });
@@ -115,21 +115,21 @@ describe('a lesson on the page', () => {
   test('forward is held before a question: next, End, play, a move, a listing line; said, and the chart and jumps put away', async () => {
     const { page, seen } = await open(browser, hash(SMALL, 10));
     assert.match(await where(page), /^Step 10 of 13/);
-    assert.ok(await page.locator('#lesson form').isVisible());
-    assert.ok(await page.locator('.chart').isHidden());
-    assert.ok(await page.locator('.jumps').isHidden());
-    assert.ok(await page.locator('#export').isHidden(), 'no pictures of steps to come');
+    assert.ok(await shown(page, '#lesson form'));
+    assert.ok(!(await shown(page, '.chart')));
+    assert.ok(!(await shown(page, '.jumps')));
+    assert.ok(!(await shown(page, '#export')), 'no pictures of steps to come');
     assert.equal(await text(page, '#lesson h2'), 'A block is added', "the coming step's slide");
     assert.match(await text(page, '#lesson .caption'), /no free slot after the last/);
     assert.match(await text(page, '#lesson form'), /the next step waits for your answer/);
-    for (const act of [() => page.locator('#forward').click(), () => page.locator('#last').click(), () => page.locator('#move-next').click(),
-      () => page.locator('#listing [data-line="10"]').click(), async () => { await page.locator('#forward').focus(); await page.keyboard.press('End'); }]) {
+    for (const act of [() => click(page, '#forward'), () => click(page, '#last'), () => click(page, '#move-next'),
+      () => click(page, '#listing [data-line="10"]'), async () => { await focus(page, '#forward'); await page.keyboard.press('End'); }]) {
       await page.evaluate(() => { document.querySelector('#announce').textContent = ''; });
       await act();
       await until(page, () => document.querySelector('#announce').textContent.includes('Answer the question to go on'));
       assert.match(await where(page), /^Step 10 of 13/);
     }
-    await page.locator('#play').click();
+    await click(page, '#play');
     await page.waitForTimeout(1200);
     assert.match(await where(page), /^Step 10 of 13/);
     assert.equal(await text(page, '#play'), 'play', 'play stops at the question');
@@ -153,29 +153,29 @@ describe('a lesson on the page', () => {
     for (let k = 0; k < 10; k++) {
       await page.keyboard.press('ArrowLeft');
       await atStep(page, 10);
-      assert.ok(await page.locator('#lesson form').isHidden(), 'an answered question is not asked again');
-      assert.equal(await page.locator('#lesson .marks > li').count(), 2, 'its marks are shown');
+      assert.ok(!(await shown(page, '#lesson form')), 'an answered question is not asked again');
+      assert.equal(await count(page, '#lesson .marks > li'), 2, 'its marks are shown');
       await page.keyboard.press('ArrowRight');
       await atStep(page, 11);
     }
     assert.match(await score(page), /^Score: 1 right of 2 asked/);
     // Peeking: the slider past the open question forfeits it.
-    assert.ok(await page.locator('#lesson form').isVisible());
-    await page.locator('#seek').fill('12');
+    assert.ok(await shown(page, '#lesson form'));
+    await fill(page, '#seek', '12');
     await atStep(page, 12);
     await page.keyboard.press('ArrowLeft');
     await atStep(page, 11);
-    assert.ok(await page.locator('#lesson form').isHidden(), 'a peeked question is not asked again');
+    assert.ok(!(await shown(page, '#lesson form')), 'a peeked question is not asked again');
     assert.match(await text(page, '#lesson .marks .forfeited'), /forfeited: How many block copies .*You went past it without an answer; it was 4\.\s*The queue store: it was 4 = 2 blocks, each copied out/);
     assert.match(await score(page), /^Score: 1 right of 3 asked/);
     // Jumping: the address past the last question.
     await page.evaluate((h) => { location.hash = h; }, hash(SMALL, 13));
     await atStep(page, 13);
     assert.match(await score(page), /^Score: 1 right of 4 asked; 4 questions/);
-    assert.deepEqual(await page.locator('#lesson .summary td:last-child').allTextContents(), ['wrong', 'right', 'forfeited', 'forfeited']);
+    assert.deepEqual(await texts(page, '#lesson .summary td:last-child'), ['wrong', 'right', 'forfeited', 'forfeited']);
     // The score survives a reload, and is this lesson's only.
     await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
+    await ready(page);
     await atStep(page, 13);
     assert.match(await score(page), /^Score: 1 right of 4 asked/);
     await page.evaluate((h) => { location.hash = h; }, hash(SMALL.replace('Fill', 'Filling'), 0));
@@ -186,13 +186,13 @@ describe('a lesson on the page', () => {
     assert.match(await score(page), /^Score: 1 right of 4 asked/);
     // Starting again clears it, and says so; focus leaves the button, and
     // the page's keys step from there.
-    await page.locator('[data-lesson=again]').focus();
+    await focus(page, '[data-lesson=again]');
     await page.keyboard.press('Enter');
     await atStep(page, 0);
     assert.match(await score(page), /^Score: 0 right of 0 asked/);
     assert.match(await text(page, '#announce'), /cleared/);
     assert.notEqual(await page.evaluate(() => document.activeElement?.dataset.lesson), 'again');
-    await page.locator('[data-lesson=csv]').focus();
+    await focus(page, '[data-lesson=csv]');
     await page.keyboard.press('ArrowRight');
     await atStep(page, 1);
     assertStayedHome(seen);
@@ -206,7 +206,7 @@ describe('a lesson on the page', () => {
     await page.evaluate((h) => { location.hash = h; }, hash(SMALL, 13));
     await atStep(page, 13);
     const saved = async (kind) => {
-      const [file] = await Promise.all([page.waitForEvent('download'), page.locator(`[data-lesson=${kind}]`).click()]);
+      const [file] = await Promise.all([page.waitForEvent('download'), click(page, `[data-lesson=${kind}]`)]);
       assert.equal(file.suggestedFilename(), `lesson-results.${kind}`);
       return readFileSync(await file.path(), 'utf8');
     };
@@ -228,35 +228,35 @@ describe('a lesson on the page', () => {
     const { page, seen } = await open(browser, '');
     await page.locator('#open-lesson').setInputFiles({ name: 'small.lesson', mimeType: 'text/plain', buffer: Buffer.from(SMALL) });
     await until(page, () => document.querySelector('#lesson h2')?.textContent === 'The lesson' && document.body.dataset.running === undefined);
-    assert.equal(await page.locator('#editor').inputValue(), SMALL, 'its text in the editor');
-    assert.ok(await page.locator('#predict-mode').isHidden(), 'no predict mode in a lesson');
-    await page.locator('#forward').focus();
+    assert.equal(await valueOf(page, '#editor'), SMALL, 'its text in the editor');
+    assert.ok(!(await shown(page, '#predict-mode')), 'no predict mode in a lesson');
+    await focus(page, '#forward');
     await page.keyboard.press('ArrowRight');
     await atStep(page, 1);
     await until(page, () => document.querySelector('#announce').textContent.startsWith('Fill. Ten elements fill block 0. Step 1 of 13'));
     await page.waitForURL((url) => new URLSearchParams(url.hash.slice(1)).get('lesson') === SMALL);
-    const [file] = await Promise.all([page.waitForEvent('download'), page.locator('[data-lesson=save]').click()]);
+    const [file] = await Promise.all([page.waitForEvent('download'), click(page, '[data-lesson=save]')]);
     assert.equal(readFileSync(await file.path(), 'utf8'), SMALL);
     await page.evaluate(() => { navigator.clipboard.writeText = async (copied) => { window.copied = copied; }; });
-    await page.locator('[data-lesson=link]').click();
+    await click(page, '[data-lesson=link]');
     await until(page, () => window.copied);
     const link = await page.evaluate(() => window.copied);
     assert.equal(new URLSearchParams(link.split('#')[1]).get('lesson'), SMALL);
     assert.match(await text(page, '#announce'), /link to this lesson is copied/);
     // Its text run as a plain script shows every answer: its questions are
     // forfeited, and run as a lesson again they are not asked.
-    await page.click('#run');
+    await click(page, '#run');
     await until(page, () => document.querySelector('#lesson').hidden && document.body.dataset.running === undefined);
-    await page.click('#run-lesson');
+    await click(page, '#run-lesson');
     await until(page, () => /^Score: 0 right of 4 asked; 4 questions/.test(document.querySelector('#lesson .score').textContent));
     // The editor's text run as a lesson; the built-in one by its button, linked as #lesson.
-    await page.fill('#editor', 'push_back 1\n#? len all\npush_back 2\n');
-    await page.click('#run-lesson');
+    await fill(page, '#editor', 'push_back 1\n#? len all\npush_back 2\n');
+    await click(page, '#run-lesson');
     await until(page, () => document.querySelector('#lesson .score').textContent.includes('1 question in the lesson'));
-    await page.click('#demo-lesson');
+    await click(page, '#demo-lesson');
     await until(page, () => document.querySelector('#lesson .caption').textContent.startsWith('16 questions'));
     await page.waitForURL(/#lesson&step=0$/);
-    await page.click('#demo');
+    await click(page, '#demo');
     await until(page, () => document.querySelector('#lesson').hidden && !document.querySelector('#predict-mode').hidden);
     assertStayedHome(seen);
   });
@@ -271,9 +271,9 @@ describe('a lesson on the page', () => {
   test('on a phone the question follows its store: the tab and the words name the queue', async () => {
     const { page, seen } = await open(browser, hash(SMALL, 11), { width: 390, height: 844 });
     assert.match(await text(page, '#lesson-ask'), /\(the queue store\): How many block copies/);
-    assert.equal(await page.locator('#store-tabs [data-tab=queue]').getAttribute('aria-pressed'), 'true');
+    assert.equal(await attr(page, '#store-tabs [data-tab=queue]', 'aria-pressed'), 'true');
     assert.match(await text(page, '#lesson form label'), /^the queue store/);
-    assert.ok(await page.locator('#stores [data-store=queue], #stores .store.chosen').first().isVisible());
+    assert.ok(await shown(page, '#stores [data-store=queue], #stores .store.chosen'));
     assert.deepEqual(await axeFinds(page), [], 'a question open on a phone');
     assertStayedHome(seen);
   });
@@ -283,7 +283,7 @@ describe('a lesson on the page', () => {
     const { page, seen } = await open(browser, hash(SMALL, 10), { width: 1280, height: 720 }, (tab) => tab.addInitScript(() => {
       Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('refused', 'SecurityError'); } });
     }));
-    assert.ok(await page.locator('#lesson .not-kept').isVisible());
+    assert.ok(await shown(page, '#lesson .not-kept'));
     await answer(page, questions[0].q);
     await answer(page, questions[1].q);
     await atStep(page, 11);
@@ -296,34 +296,34 @@ describe('a lesson on the page', () => {
 describe('predict mode scored fairly', () => {
   test('next then back forfeits the guess; fields start empty each step; the chart is away while a guess is open; the score survives a reload', async () => {
     const { page, seen } = await open(browser, '#predict&step=49');
-    assert.ok(await page.locator('.chart').isHidden(), 'the chart is away while a guess is open');
-    await page.fill('#predict [name=block]', '3');
-    await page.locator('#forward').click();  // shown, unguessed
+    assert.ok(!(await shown(page, '.chart')), 'the chart is away while a guess is open');
+    await fill(page, '#predict [name=block]', '3');
+    await click(page, '#forward');  // shown, unguessed
     await atStep(page, 50);
-    assert.equal(await page.locator('#predict [name=block]').inputValue(), '', 'empty for the next step');
-    await page.locator('#back').click();
+    assert.equal(await valueOf(page, '#predict [name=block]'), '', 'empty for the next step');
+    await click(page, '#back');
     await atStep(page, 49);
-    await page.fill('#predict [name=block]', '3');
-    await page.fill('#predict [name=slot]', '1');
-    await page.fill('#predict [name=moved]', '3');
-    await page.selectOption('#predict [name=store]', 'list');
-    await page.click('#predict [name=check]');
+    await fill(page, '#predict [name=block]', '3');
+    await fill(page, '#predict [name=slot]', '1');
+    await fill(page, '#predict [name=moved]', '3');
+    await choose(page, '#predict [name=store]', 'list');
+    await click(page, '#predict [name=check]');
     await atStep(page, 50);
-    assert.equal(await page.locator('#predict .marks .right').count(), 3, 'marked');
+    assert.equal(await count(page, '#predict .marks .right'), 3, 'marked');
     assert.match(await text(page, '#predict .score'), /^Score: 0 of 3/, 'and not scored: it was shown first');
     assert.match(await text(page, '#predict .marks .again'), /shown before it was guessed/);
     await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
+    await ready(page);
     assert.match(await text(page, '#predict .score'), /^Score: 0 of 3/, 'kept across the reload');
     assertStayedHome(seen);
   });
 
   test('on a phone the store guessed for follows the store tab', async () => {
     const { page, seen } = await open(browser, '#predict&step=49', { width: 390, height: 844 });
-    await page.locator('#store-tabs [data-tab=queue]').click();
-    assert.equal(await page.locator('#predict [name=store]').inputValue(), 'queue');
-    await page.selectOption('#predict [name=store]', 'ring');
-    assert.equal(await page.locator('#store-tabs [data-tab=ring]').getAttribute('aria-pressed'), 'true');
+    await click(page, '#store-tabs [data-tab=queue]');
+    assert.equal(await valueOf(page, '#predict [name=store]'), 'queue');
+    await choose(page, '#predict [name=store]', 'ring');
+    assert.equal(await attr(page, '#store-tabs [data-tab=ring]', 'aria-pressed'), 'true');
     assertStayedHome(seen);
   });
 });
@@ -342,7 +342,7 @@ describe('practice', () => {
     const { page, seen } = await open(browser, '#practice=7');
     await atStep(page, step - 1);
     assert.equal(await text(page, '#lesson .slide-title'), 'Practice 7');
-    assert.equal(await page.inputValue('#editor'), first.text, 'the lesson shown is the engine\'s');
+    assert.equal(await valueOf(page, '#editor'), first.text, 'the lesson shown is the engine\'s');
     assert.match(await text(page, '#lesson-ask'), new RegExp(`Before step ${step}, `));
     await answer(page, q);
     await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 1 right'));
@@ -352,11 +352,11 @@ describe('practice', () => {
     await page.keyboard.press('ArrowRight');
     assert.match(await text(page, '#lesson .practice-score'), /So far 1 of 1 right/);
     // The next seed's question, left unanswered for the one after: wrong.
-    await page.locator('[data-practice=next]').click();
+    await click(page, '[data-practice=next]');
     const second = await practice(8);
     await until(page, () => location.hash.startsWith('#practice=8'));
     await atStep(page, second.questions[0].step - 1);
-    await page.locator('[data-practice=next]').click();
+    await click(page, '[data-practice=next]');
     await until(page, () => location.hash.startsWith('#practice=9'));
     await until(page, () => document.querySelector('#lesson .practice-score').textContent.startsWith('Question 8, left unanswered, counts as wrong.'));
     await until(page, () => document.querySelector('#announce').textContent.includes('Question 8, left unanswered, counts as wrong.'));
@@ -365,7 +365,7 @@ describe('practice', () => {
     await answer(page, third.questions[0].q, wrongFor);
     await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 3 right'));
     await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
+    await ready(page);
     await until(page, () => document.querySelector('#lesson .practice-score').textContent.includes('So far 1 of 3 right'));
     assert.deepEqual(await axeFinds(page), [], 'practice, answered');
     assertStayedHome(seen);
@@ -376,7 +376,7 @@ describe('practice', () => {
     await until(page, () => /^#practice=[0-9]+&step=[0-9]+$/.test(location.hash));
     const seed = await page.evaluate(() => Number(new URLSearchParams(location.hash.slice(1)).get('practice')));
     assert.equal(await text(page, '#lesson .slide-title'), `Practice ${seed}`);
-    await page.locator('#practise').click();
+    await click(page, '#practise');
     await until(page, (old) => !location.hash.startsWith(`#practice=${old}&`), seed);
     assertStayedHome(seen);
   });

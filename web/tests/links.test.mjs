@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PAGE_URL } from './browser.mjs';
-import { browser, usingBrowser, open, focused, own, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress } from './page-helpers.mjs';
+import { browser, usingBrowser, open, focused, own, assertStayedHome, text, where, until, nativeSteps, cancelAtFirstProgress, all, attr, click, count, fill, ready, focus, value } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -14,12 +14,12 @@ describe('the address, the history and the keys', () => {
   test("#step=36 shows the initial fill in a panel for each of the trace's stores", async () => {
     const { page, seen } = await open(browser, '#step=36');
     const { facts } = nativeTrace('demo\n');
-    assert.deepEqual(await page.locator('[data-store]').evaluateAll((panels) => panels.map((p) => p.dataset.store)),
+    assert.deepEqual(await all(page, '[data-store]', (panels) => panels.map((p) => p.dataset.store)),
       facts.stores.map((store) => store.name));
     for (const { name: store, container } of facts.stores) {
       const panel = `[data-store="${store}"]`;
       assert.equal(await text(page, `${panel} .container`), container);
-      assert.equal(await page.locator(`${panel} [data-block]`).count(), 5, store);
+      assert.equal(await count(page, `${panel} [data-block]`), 5, store);
       assert.equal(await text(page, `${panel} [data-counter="len"]`), '36');
       assert.equal(await text(page, `${panel} [data-counter="num_blocks"]`), '5');
       assert.equal(await text(page, `${panel} [data-counter="head_pos"]`), '5');
@@ -32,10 +32,10 @@ describe('the address, the history and the keys', () => {
     const { facts } = nativeTrace('demo\n');
     const ops = nativeSteps('demo\n');
     const { page, seen } = await open(browser);
-    const seek = page.locator('#seek');
-    assert.equal(await seek.getAttribute('max'), String(ops.length));
+    const seek = '#seek';
+    assert.equal(await attr(page, seek, 'max'), String(ops.length));
     for (const n of [0, 36, 37, 49, 100, ops.length, 40]) {
-      await seek.fill(String(n));
+      await fill(page, seek, String(n));
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
       for (const { name: store, costs } of facts.stores) {
         for (const cost of costs) {
@@ -66,31 +66,31 @@ describe('the address, the history and the keys', () => {
     await page.keyboard.press(' ');
     await until(page, () => document.querySelector('#seek').value !== '0');
     await page.keyboard.press(' ');
-    const paused = await page.locator('#seek').inputValue();
+    const paused = await value(page, '#seek');
     await page.waitForTimeout(700);
-    assert.equal(await page.locator('#seek').inputValue(), paused, 'Space pauses');
+    assert.equal(await value(page, '#seek'), paused, 'Space pauses');
     await page.waitForURL(new RegExp(`#step=${paused}$`));
     assertStayedHome(seen);
   });
 
   test('Space and Enter go to the focused control; the page keys work beside it', async () => {
     const { page, seen } = await open(browser, '#step=5');
-    await page.fill('#editor', 'push_back 1..3\n');
-    await page.focus('#run');
+    await fill(page, '#editor', 'push_back 1..3\n');
+    await focus(page, '#run');
     await page.keyboard.press(' ');  // runs the script, does not play
     await until(page, () => document.querySelector('#seek').max === '3' && document.body.dataset.running === undefined);
     assert.match(await where(page), /^Step 0 of 3/);
-    await page.focus('#forward');
+    await focus(page, '#forward');
     await page.keyboard.press('Enter');
     await page.keyboard.press(' ');
     assert.match(await where(page), /^Step 2 of 3/, 'Enter and Space press "next"');
     await page.keyboard.press('ArrowRight');  // a stepping button passes the arrows on
     assert.match(await where(page), /^Step 3 of 3/);
-    assert.equal(await page.locator('#seek').getAttribute('aria-valuetext'), 'step 3 of 3: push_back 3');
-    assert.equal(await page.locator('#listing li[aria-current="step"]').getAttribute('data-line'), '1');
-    await page.focus('.script-editor summary');
+    assert.equal(await attr(page, '#seek', 'aria-valuetext'), 'step 3 of 3: push_back 3');
+    assert.equal(await attr(page, '#listing li[aria-current="step"]', 'data-line'), '1');
+    await focus(page, '.script-editor summary');
     await page.keyboard.press(' ');
-    assert.equal(await page.locator('.script-editor details').getAttribute('open'), '', 'Space opens the commands');
+    assert.equal(await attr(page, '.script-editor details', 'open'), '', 'Space opens the commands');
     assertStayedHome(seen);
   });
 
@@ -152,8 +152,8 @@ describe('the address, the history and the keys', () => {
   test('Back and Forward move between runs, each with its script and step; the demonstration keeps the own script', async () => {
     const { page, seen } = await open(browser, '#step=20');
     const script = 'push_back 1..5\n';
-    await page.fill('#editor', script);
-    await page.click('#run');
+    await fill(page, '#editor', script);
+    await click(page, '#run');
     await until(page, () => document.body.dataset.ready && document.querySelector('#seek').max === '5');
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
@@ -162,14 +162,14 @@ describe('the address, the history and the keys', () => {
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 20 of 155'));
     await page.goForward();
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
-    assert.equal(await page.locator('#editor').inputValue(), script);
-    await page.click('#demo');
+    assert.equal(await value(page, '#editor'), script);
+    await click(page, '#demo');
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of 155'));
-    assert.equal(await page.locator('#editor').inputValue(), script, 'the demonstration keeps the own script');
-    await page.fill('#editor', 'push_back 7\n# typed, not run\n');
+    assert.equal(await value(page, '#editor'), script, 'the demonstration keeps the own script');
+    await fill(page, '#editor', 'push_back 7\n# typed, not run\n');
     await page.reload();
-    await page.waitForSelector('body[data-ready="true"]');
-    assert.equal(await page.locator('#editor').inputValue(), 'push_back 7\n# typed, not run\n', 'a reload keeps what was typed');
+    await ready(page);
+    assert.equal(await value(page, '#editor'), 'push_back 7\n# typed, not run\n', 'a reload keeps what was typed');
     await page.goBack();
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 2 of 5'));
     assertStayedHome(seen);

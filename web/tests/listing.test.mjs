@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, focused, own, assertStayedHome, where, until, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, focused, own, assertStayedHome, where, until, nativeSteps, all, attr, click, count, fill, focus, one, setChecked, text, texts, value } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -15,30 +15,30 @@ describe('the listing, the editor and motion', () => {
     const { page, seen } = await open(browser, own(script, 0));
     // Line 3 is refused: it goes to the step before it.
     for (const [line, step] of [[5, 6], [2, 4], [1, 1], [3, 4], [4, 5]]) {
-      await page.locator(`#listing [data-line="${line}"]`).click();
+      await click(page, `#listing [data-line="${line}"]`);
       assert.match(await where(page), new RegExp(`^Step ${step} of 6`), `line ${line}`);
     }
-    await page.click('#demo');
+    await click(page, '#demo');
     await until(page, () => document.body.dataset.running === undefined);
     const { steps } = nativeTrace('demo\n');
     const ran = steps.filter((s) => s.error === undefined);
     const stages = ran.flatMap((s, i) => (s.stage ? [[s.stage, i + 1]] : []));
-    assert.deepEqual(await page.locator('#listing [data-stage]').evaluateAll((h) => h.map((s) => s.dataset.stage)), stages.map(([name]) => name));
-    assert.deepEqual(await page.locator('#listing [data-step]').allTextContents(), ran.map((s) => s.operation));
+    assert.deepEqual(await all(page, '#listing [data-stage]', (h) => h.map((s) => s.dataset.stage)), stages.map(([name]) => name));
+    assert.deepEqual(await texts(page, '#listing [data-step]'), ran.map((s) => s.operation));
     // The panels keep the tallest height they have had in the run: once
     // the stages have been seen, stepping moves nothing below them.
-    for (const [, first] of stages) await page.locator('#seek').fill(String(first));
+    for (const [, first] of stages) await fill(page, '#seek', String(first));
     for (const [name, first] of stages) {
-      await page.locator(`#listing [data-stage="${name}"] [data-step="${first}"]`).click();
+      await click(page, `#listing [data-stage="${name}"] [data-step="${first}"]`);
       assert.match(await where(page), new RegExp(`^Step ${first} of`));
-      assert.equal(await page.locator('#listing .stage.current').getAttribute('data-stage'), name);
+      assert.equal(await attr(page, '#listing .stage.current', 'data-stage'), name);
       // Stepping keeps the listing where it is on the screen (the click may
       // have scrolled the page to it).
       const top = () => page.evaluate(() => Math.round(document.querySelector('#listing').getBoundingClientRect().top));
       const still = await top();
       await page.keyboard.press('End');
       await page.waitForTimeout(50);
-      assert.ok(await page.locator('#listing [data-step].current').evaluate((item) => {
+      assert.ok(await one(page, '#listing [data-step].current', (item) => {
         const box = item.closest('#listing').getBoundingClientRect();
         const at = item.getBoundingClientRect();
         return at.top >= box.top - 1 && at.bottom <= box.bottom + 1;
@@ -58,19 +58,19 @@ describe('the listing, the editor and motion', () => {
     const { page, seen } = await open(browser, own(script, 999999));
     await until(page, () => document.querySelectorAll('#listing [data-line]').length === 10000);
     assert.match(await where(page), /^Step 9992 of 9992/);
-    const last = page.locator('#listing [data-line="10000"]');
-    assert.equal(await last.getAttribute('aria-current'), 'step');
-    assert.match(await last.getAttribute('class'), /current/);
-    assert.deepEqual(await page.locator('#listing .error').evaluateAll((items) => items.map((item) => item.dataset.line)),
+    const last = '#listing [data-line="10000"]';
+    assert.equal(await attr(page, last, 'aria-current'), 'step');
+    assert.match(await attr(page, last, 'class'), /current/);
+    assert.deepEqual(await all(page, '#listing .error', (items) => items.map((item) => item.dataset.line)),
       ['501', '1501', '2501', '3501', '4501', '5501', '6501', '7501', '8501', '9501']);
-    assert.equal(await page.locator('#listing [aria-current]').count(), 1);
+    assert.equal(await count(page, '#listing [aria-current]'), 1);
     // In view inside its own box.
-    assert.ok(await last.evaluate((item) => {
+    assert.ok(await one(page, last, (item) => {
       const box = item.closest('#listing').getBoundingClientRect();
       const at = item.getBoundingClientRect();
       return at.top >= box.top - 1 && at.bottom <= box.bottom + 1;
     }), 'the current line is in view');
-    await page.locator('#listing [data-line="5000"]').click();
+    await click(page, '#listing [data-line="5000"]');
     assert.match(await where(page), /^Step 4997 of 9992/);
     assertStayedHome(seen);
   });
@@ -82,7 +82,7 @@ describe('the listing, the editor and motion', () => {
     const script = 'push_back 1..3\nsize\npop_front 9\npush_front 0\nget 2\n';
     const { page, seen } = await open(browser, own(script, 0));
     const focused = () => page.evaluate(() => document.activeElement.dataset.line ?? document.activeElement.dataset.step ?? document.activeElement.id);
-    await page.locator('#editor').focus();
+    await focus(page, '#editor');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), '1', 'the listing is one stop, at its first line');
     await page.keyboard.press('ArrowDown');
@@ -94,7 +94,7 @@ describe('the listing, the editor and motion', () => {
     assert.equal(await focused(), '5');
     await page.keyboard.press(' ');
     assert.match(await where(page), /^Step 6 of 6/);
-    assert.equal(await page.locator('#play').textContent(), 'play', 'Space went to the line, not to play');
+    assert.equal(await text(page, '#play'), 'play', 'Space went to the line, not to play');
     await page.keyboard.press('ArrowLeft');
     assert.match(await where(page), /^Step 5 of 6/);
     await page.keyboard.press('Home');
@@ -105,13 +105,13 @@ describe('the listing, the editor and motion', () => {
     await page.keyboard.press('Tab');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), '1');
-    await page.locator('#forward').focus();
+    await focus(page, '#forward');
     await page.keyboard.press('End');
     assert.match(await where(page), /^Step 6 of 6/);
     // The demonstration's operations are reached the same way.
-    await page.click('#demo');
+    await click(page, '#demo');
     await until(page, () => document.body.dataset.running === undefined);
-    await page.locator('#listing [data-line="1"]').focus();
+    await focus(page, '#listing [data-line="1"]');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     assert.equal(await focused(), '2');
@@ -122,18 +122,18 @@ describe('the listing, the editor and motion', () => {
 
   test("the demonstration copied into the editor runs the demonstration's operations", async () => {
     const { page, seen } = await open(browser);
-    await page.click('#copy-demo');
+    await click(page, '#copy-demo');
     await until(page, () => document.querySelector('#editor').value !== 'demo\n');
-    const copied = await page.locator('#editor').inputValue();
+    const copied = await value(page, '#editor');
     assert.deepEqual(nativeSteps(copied).map((s) => s.operation), nativeSteps('demo\n').map((s) => s.operation));
     // What closes a print stays with its stage: right after the print,
     // before the next stage's heading.
     const lines = copied.split('\n');
     const ends = lines.flatMap((line, i) => (line === '# ===End of Q' ? [lines[i - 1]] : []));
     assert.deepEqual(ends, ['print', 'print'], 'each "===End of Q" follows the print it closes');
-    await page.click('#run');
+    await click(page, '#run');
     await until(page, () => document.body.dataset.running === undefined);
-    assert.equal(await page.locator('#seek').getAttribute('max'), String(nativeSteps('demo\n').length));
+    assert.equal(await attr(page, '#seek', 'max'), String(nativeSteps('demo\n').length));
     assertStayedHome(seen);
   });
 
@@ -144,7 +144,7 @@ describe('the listing, the editor and motion', () => {
     for (const [reducedMotion, on, moving] of [['no-preference', true, true], ['no-preference', false, false], ['reduce', true, false]]) {
       const { page, seen } = await open(browser, own(script, 50), undefined, (p) => p.emulateMedia({ reducedMotion }));
       if (!on) {
-        await page.locator('#motion').uncheck();
+        await setChecked(page, '#motion', false);
         await page.evaluate(() => document.activeElement.blur());  // the page's keys again
       }
       // Whether any mark animates is caught as it starts: on a loaded

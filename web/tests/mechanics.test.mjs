@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine, all, attr, box, choose, click, count, fill, one, shown, texts } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine, all, attr, bounds, choose, click, count, fill, one, shown, texts } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -203,8 +203,8 @@ describe('the mechanics drawn from the records', () => {
     }
     assert.equal(await count(page, '[data-chart] [data-line-of]'), facts.stores.length);
     // Half-way across a row's plot, right of the axis' numbers.
-    const chart = await box(page, '[data-chart]');
-    const plot = await box(page, '[data-chart] .chart-band');
+    const chart = await bounds(page, '[data-chart]');
+    const plot = await bounds(page, '[data-chart] .chart-band');
     await click(page, '[data-chart]', { position: { x: plot.x - chart.x + plot.width * 0.5, y: plot.y - chart.y + plot.height * 0.5 } });
     const [, shown] = (await where(page)).match(/^Step (\d+) of/);
     assert.ok(Math.abs(Number(shown) - ops.length / 2) <= 1, `a click half-way went to step ${shown}`);

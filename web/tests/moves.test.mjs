@@ -4,18 +4,18 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own } from './page-helpers.mjs';
+import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own, all, attr, choose, click, count, setChecked, texts } from './page-helpers.mjs';
 
 usingBrowser();
 
 // The moves of a store's record: its events but the renumbering that goes
 // with a block added or discarded.
 const movesOf = (record) => (record.events ?? []).filter(([kind]) => kind !== 'renumbered');
-const scratch = (page) => page.locator('[data-store="queue"] [data-in-scratch]').evaluateAll((blocks) => blocks.map((b) => Number(b.dataset.id)));
-const walked = (page) => page.locator('[data-store="list"] [data-link][data-walked]').count();
+const scratch = (page) => all(page, '[data-store="queue"] [data-in-scratch]', (blocks) => blocks.map((b) => Number(b.dataset.id)));
+const walked = (page) => count(page, '[data-store="list"] [data-link][data-walked]');
 const hashMove = (page) => page.evaluate(() => new URLSearchParams(location.hash.slice(1)).get('move'));
 // Each store's blocks as drawn: identity and slots, in order.
-const drawn = (page) => page.locator('[data-store] [data-block]').evaluateAll((blocks) => blocks.map((b) =>
+const drawn = (page) => all(page, '[data-store] [data-block]', (blocks) => blocks.map((b) =>
   `${b.closest('[data-store]').dataset.store} ${b.dataset.block}/${b.dataset.id}: ${[...b.querySelectorAll('[data-slot]')].map((s) => s.textContent).join(' ')}`));
 
 describe("a step's moves, one by one", () => {
@@ -41,13 +41,13 @@ describe("a step's moves, one by one", () => {
       expected.push(waiting.join(','));
       const links = movesOf(list).slice(0, m).filter(([kind]) => kind === 'link').length;
       assert.equal(await walked(page), links, `move ${m}`);
-      assert.equal(await page.locator('[data-move]').count() > 0, m > 0, `move ${m}: the move is marked`);
+      assert.equal(await count(page, '[data-move]') > 0, m > 0, `move ${m}: the move is marked`);
       // Each move asked for is said: each store's m-th move, its blocks
       // named by the numbers drawn on them.
       if (m > 0 && m < total) {
         const said = await text(page, '#announce');
         assert.equal(said, await text(page, '#move-words'));
-        const number = (store, id) => page.locator(`[data-store="${store}"] [data-block][data-id="${id}"]`).first().getAttribute('data-block');
+        const number = (store, id) => attr(page, `[data-store="${store}"] [data-block][data-id="${id}"]`, 'data-block');
         const [lk, la, lb] = movesOf(list)[m - 1] ?? [];
         if (lk === 'link') assert.ok(said.includes(`list: follows the link from block ${await number('list', la)} to block ${await number('list', lb)}`), said);
         const [qk, qa] = movesOf(queue)[m - 1] ?? [];
@@ -75,7 +75,7 @@ describe("a step's moves, one by one", () => {
     for (let m = 0; m <= links; m++) {
       if (m > 0) await page.keyboard.press('.');
       const lit = await walked(page);
-      const inGaps = (await page.locator('[data-store="list"] .gap').allTextContents())
+      const inGaps = (await texts(page, '[data-store="list"] .gap'))
         .reduce((sum, words) => sum + Number(words.match(/(\d+) links? walked/)?.[1] ?? 0), 0);
       assert.equal(lit + inGaps, m, `move ${m}: ${lit} links lit and ${inGaps} walked among the blocks left out`);
     }
@@ -112,17 +112,17 @@ describe("a step's moves, one by one", () => {
       const { page, seen } = await open(browser, '#step=49', { width: 1280, height: 720 }, async (p) => {
         if (how === 'reduced') await p.emulateMedia({ reducedMotion: 'reduce' });
       });
-      if (how === 'switch') await page.locator('#motion').uncheck();
-      await page.selectOption('#speed', '1');
+      if (how === 'switch') await setChecked(page, '#motion', false);
+      await choose(page, '#speed', '1');
       // Every readout the play shows, until step 51.
       await page.evaluate(() => {
         window.readouts = [];
         new MutationObserver(() => window.readouts.push(document.getElementById('moves').textContent))
           .observe(document.getElementById('moves'), { childList: true, characterData: true, subtree: true });
       });
-      await page.locator('#play').click();
+      await click(page, '#play');
       await until(page, () => document.getElementById('where').textContent.startsWith('Step 51'));
-      await page.locator('#play').click();
+      await click(page, '#play');
       const readouts = await page.evaluate(() => window.readouts);
       const mid = readouts.filter((r) => { const [, m, of] = r.match(/(\d+) of (\d+)/); return m !== of; });
       if (still) assert.deepEqual(mid, [], how);
@@ -146,8 +146,8 @@ describe("a step's moves, one by one", () => {
       // The clock comes after the load (a run draws on frames) and stays
       // with the tab's context: the tab is closed, not handed on.
       const { page } = await open(browser, hash);
-      await page.locator('#motion').uncheck();
-      await page.selectOption('#speed', '10');
+      await setChecked(page, '#motion', false);
+      await choose(page, '#speed', '10');
       await page.clock.install();
       await page.clock.pauseAt(Date.now() + 1000);
       await page.evaluate(() => document.getElementById('play').click());
@@ -164,7 +164,7 @@ describe("a step's moves, one by one", () => {
   test('axe-core finds nothing mid-move, at desktop and phone widths', async () => {
     for (const [width, height] of [[1280, 720], [390, 844]]) {
       const { page, seen } = await open(browser, '#step=50&move=6', { width, height });
-      if (width < 700) await page.locator('#store-tabs [data-tab="queue"]').click();
+      if (width < 700) await click(page, '#store-tabs [data-tab="queue"]');
       assert.ok((await scratch(page)).length > 0);
       assert.deepEqual(await axeFinds(page), [], `at ${width}px`);
       assertStayedHome(seen);
@@ -189,12 +189,12 @@ describe("the ring's growth, a pointer a move", () => {
     const ring = '[data-store="ring"]';
     for (let made = 0; made <= copies.length; made++) {
       if (made > 0) await page.keyboard.press('.');
-      const old = await page.locator(`${ring} [data-old-slot]`).evaluateAll((cells) => cells.map((c) => [Number(c.dataset.oldSlot), Number(c.dataset.pointsTo)]));
+      const old = await all(page, `${ring} [data-old-slot]`, (cells) => cells.map((c) => [Number(c.dataset.oldSlot), Number(c.dataset.pointsTo)]));
       assert.deepEqual(old, copies.map(([, id, from]) => [from, id]).sort((a, b) => a[0] - b[0]), `after ${made} copies`);
       // The new array: the pointers copied so far, each at its new slot.
-      const used = await page.locator(`${ring} [data-ptr-slot].used`).evaluateAll((cells) => cells.map((c) => Number(c.dataset.ptrSlot)));
+      const used = await all(page, `${ring} [data-ptr-slot].used`, (cells) => cells.map((c) => Number(c.dataset.ptrSlot)));
       assert.deepEqual(used, copies.slice(0, made).map(([, , , to]) => to).sort((a, b) => a - b), `after ${made} copies`);
-      if (made > 0) assert.equal(await page.locator(`${ring} [data-move]`).getAttribute('data-ptr-slot'), String(copies[made - 1][3]));
+      if (made > 0) assert.equal(await attr(page, `${ring} [data-move]`, 'data-ptr-slot'), String(copies[made - 1][3]));
     }
     assertStayedHome(seen);
   });

@@ -28,24 +28,27 @@ function inPage({ selector, what, arg, timeout }) {
   const blocked = (node) => {
     if (!shown(node)) return 'is not shown';
     if (node.disabled) return 'is disabled';
-    const view = { width: innerWidth, height: innerHeight };
-    let box = node.getBoundingClientRect();
-    if (box.top < 0 || box.left < 0 || box.bottom > view.height || box.right > view.width) {
+    const hitAt = () => {
+      const { x, y } = point(node.getBoundingClientRect());
+      return document.elementFromPoint(x, y);
+    };
+    const lands = (hit) => hit && (node === hit || node.contains(hit) || (node.control && node.control === hit));
+    // Out of view, in the window or in a box that scrolls: scrolled to.
+    let hit = hitAt();
+    if (!lands(hit)) {
       node.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
-      box = node.getBoundingClientRect();
+      hit = hitAt();
     }
-    const { x, y } = point(box);
-    const hit = document.elementFromPoint(x, y);
-    if (!hit || !(node === hit || node.contains(hit) || (node.control && node.control === hit))) return `is covered by ${names(hit)}`;
-    return '';
+    return lands(hit) ? '' : `is covered by ${names(hit)}`;
   };
   const read = (node) => {
     switch (what) {
-      case 'act': return point(node.getBoundingClientRect());
+      case 'act': case 'forced': return point(node.getBoundingClientRect());
       case 'text': return node.textContent;
       case 'attr': return node.getAttribute(arg);
       case 'value': return node.value;
       case 'checked': return node.checked;
+      case 'disabled': return node.disabled;
       case 'focus': node.focus(); return document.activeElement === node;
       case 'fill':
         // A slider or picker is set, as a reader's drag or choice sets it;
@@ -59,10 +62,12 @@ function inPage({ selector, what, arg, timeout }) {
         }
         node.focus();
         if (typeof node.select === 'function') node.select();
+        // A number field has no selection to type over: emptied instead.
+        if (node.selectionStart === null && 'value' in node) node.value = '';
         return 'focused';
       case 'choose': {
-        const option = [...node.options].find((o) => o.value === arg || o.label === arg);
-        if (!option) throw new Error(`${selector} has no option ${arg}`);
+        const option = [...node.options].find((o) => (arg.label === undefined ? o.value === arg || o.label === arg : o.label === arg.label));
+        if (!option) throw new Error(`${selector} has no option ${JSON.stringify(arg)}`);
         node.value = option.value;
         node.dispatchEvent(new Event('input', { bubbles: true }));
         node.dispatchEvent(new Event('change', { bubbles: true }));
@@ -76,8 +81,17 @@ function inPage({ selector, what, arg, timeout }) {
     const attempt = () => {
       const all = document.querySelectorAll(css);
       const node = all[nth === undefined ? 0 : Number(nth)];
-      const why = !node ? 'matches nothing' : what === 'act' || what === 'fill' ? blocked(node) : '';
-      if (!why) {
+      const why = !node ? 'matches nothing' : what === 'act' || what === 'fill' ? blocked(node) : what === 'forced' ? (node.scrollIntoView({ block: 'center', behavior: 'instant' }), '') : '';
+      if (!why && what === 'act') {
+        // Still for two frames, as a scrolled list or a moving mark may not be.
+        const before = JSON.stringify(node.getBoundingClientRect());
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          const still = JSON.stringify(node.getBoundingClientRect()) === before && !blocked(node);
+          if (still) resolve(read(node));
+          else if (performance.now() > end) reject(new Error(`${selector} kept moving for ${timeout} ms`));
+          else attempt();
+        }));
+      } else if (!why) {
         try { resolve(read(node)); } catch (error) { reject(error); }
       } else if (performance.now() > end) {
         reject(new Error(`${selector} ${why} after ${timeout} ms`));
@@ -92,9 +106,10 @@ function inPage({ selector, what, arg, timeout }) {
 const on = (page, selector, what, arg) => page.evaluate(inPage, { selector, what, arg, timeout: WAIT_MS });
 
 // A mouse click at the element's centre (or `{ position }` from its top
-// left), as a reader's would land.
-export async function click(page, selector, { position } = {}) {
-  const { x, y } = await on(page, selector, 'act', position);
+// left), as a reader's would land; `{ force }` clicks there whatever is
+// shown or disabled.
+export async function click(page, selector, { position, force = false } = {}) {
+  const { x, y } = await on(page, selector, force ? 'forced' : 'act', position);
   await page.mouse.click(x, y);
 }
 
@@ -105,7 +120,8 @@ export async function fill(page, selector, value) {
   else await page.keyboard.insertText(value);
 }
 
-// An option chosen (by value or label), with the events a choice makes.
+// An option chosen (by value or label, or `{ label }`), with the events a
+// choice makes.
 export const choose = (page, selector, value) => on(page, selector, 'choose', value);
 
 // A checkbox clicked until it is `on`.
@@ -118,6 +134,7 @@ export const focus = (page, selector) => on(page, selector, 'focus');
 export const text = (page, selector) => on(page, selector, 'text');
 export const attr = (page, selector, name) => on(page, selector, 'attr', name);
 export const value = (page, selector) => on(page, selector, 'value');
+export const disabled = (page, selector) => on(page, selector, 'disabled');
 
 // `fn` run in the page on the element (once it is there), or on every
 // element matched now, with `arg`, as a locator's evaluate and
@@ -139,7 +156,7 @@ export const shown = (page, selector) => page.evaluate((s) => {
   const box = node.getBoundingClientRect();
   return box.width > 0 && box.height > 0 && getComputedStyle(node).visibility !== 'hidden';
 }, selector);
-export const box = (page, selector) => page.evaluate((s) => {
+export const bounds = (page, selector) => page.evaluate((s) => {
   const node = document.querySelector(s);
   if (!node) return null;
   const { x, y, width, height } = node.getBoundingClientRect();

@@ -2,9 +2,9 @@
 // on it, axe-core's findings, and the native program's steps.
 //
 // A page load is most of a browser test's CPU (about 0.35 s of chromium's
-// headless shell, in every process, on two cores, and about 0.13 s more
-// once playwright's script is put into the document by a locator or a
-// click; docs/performance.md), so open few:
+// headless shell, in every process, on two cores; docs/performance.md), so
+// open few, and touch each with page-dom.mjs's helpers, which put nothing
+// into it:
 // - open() and release() reuse a tab, reloaded at its new address; a new
 //   one (browser.newPage, or open() with `prepare`) costs about as much
 //   again as a load.
@@ -25,7 +25,8 @@ import { PAGE_URL, launch, open as openFresh, ready } from './browser.mjs';
 import { text, until } from './page-dom.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
-export { all, attr, box, choose, click, count, fill, focus, one, setChecked, shown, text, texts, until, value } from './page-dom.mjs';
+export { all, attr, bounds, choose, click, count, disabled, fill, focus, one, setChecked, shown, text, texts, until, value } from './page-dom.mjs';
+export { ready } from './browser.mjs';
 
 // The file's browser, launched before its first test and closed after its
 // last. A live binding: read it inside a test, not when the file is loaded.

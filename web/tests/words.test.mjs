@@ -5,7 +5,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, where, until, axeFinds, nativeSteps } from './page-helpers.mjs';
+import { browser, usingBrowser, assertStayedHome, text, where, until, axeFinds, nativeSteps, all, attr, choose, click, count, fill, one, setChecked, texts, bounds } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -38,10 +38,11 @@ describe('the words agree with the records', () => {
       const rotates = { added: /a block added before the first/, discarded: /the last block discarded/, neither: /a get, set or print past the first block/ }[blocks];
       assert.match(container, rotates, container);
       // A wrong guess is explained from the record's moves.
-      await page.selectOption('#predict [name=store]', 'queue');
-      await page.fill('#predict [name=moved]', String(copies + 2));
-      await page.click('#predict [name=check]');
-      const explained = await page.locator('#predict li.wrong[data-explained]', { hasText: 'blocks walked or block copies' }).getAttribute('data-explained');
+      await choose(page, '#predict [name=store]', 'queue');
+      await fill(page, '#predict [name=moved]', String(copies + 2));
+      await click(page, '#predict [name=check]');
+      const explained = await until(page, () => [...document.querySelectorAll('#predict li.wrong[data-explained]')]
+        .find((item) => item.textContent.includes('blocks walked or block copies'))?.dataset.explained);
       assert.match(await where(page), new RegExp(`^Step ${n} of`));
       const note = await text(page, '[data-store="queue"] .note');
       if (copies > 0) assert.match(note, new RegExp(`, ${copies} block copies$`), `${what}: ${note}`);
@@ -56,12 +57,12 @@ describe('the words agree with the records', () => {
     // The list's walk, link by link, from its link events.
     const get35 = stepOf((s) => s.operation === 'get 35');
     const { page, seen } = await open(browser, `#predict&step=${get35 - 1}`);
-    await page.selectOption('#predict [name=store]', 'list');
-    await page.fill('#predict [name=moved]', '9');
-    await page.fill('#predict [name=block]', '9');
-    await page.fill('#predict [name=slot]', '9');
-    await page.click('#predict [name=check]');
-    const said = await page.locator('#predict li.wrong').allTextContents();
+    await choose(page, '#predict [name=store]', 'list');
+    await fill(page, '#predict [name=moved]', '9');
+    await fill(page, '#predict [name=block]', '9');
+    await fill(page, '#predict [name=slot]', '9');
+    await click(page, '#predict [name=check]');
+    const said = await texts(page, '#predict li.wrong');
     assert.match(said[0], /it was block 4, slot 0: position 35 \+ head_pos 5 = row slot 40: block 40 \/ 10 = 4, slot 40 % 10 = 0\.$/);
     assert.match(said[1], /it was 4: 4 = the list walks 4 links: block 0 \u2192 1 \u2192 2 \u2192 3 \u2192 4\.$/);
     assert.deepEqual(await axeFinds(page), [], 'predict feedback');
@@ -73,7 +74,7 @@ describe('the words agree with the records', () => {
     const { page, seen } = await open(browser, '#step=50');
     for (const store of facts.stores) {
       assert.ok(store.costs.length > 0 && store.costs.length < facts.costs.length, store.name);
-      const shown = await page.locator(`[data-store="${store.name}"] [data-cost]`).evaluateAll((b) => b.map((x) => x.dataset.cost));
+      const shown = await all(page, `[data-store="${store.name}"] [data-cost]`, (b) => b.map((x) => x.dataset.cost));
       assert.deepEqual(shown, store.costs, store.name);
     }
     assert.equal(await text(page, '#compare'), 'get 26: list 3 links \u00b7 queue 10 copies \u00b7 ring 1 index');
@@ -81,7 +82,7 @@ describe('the words agree with the records', () => {
     for (const hash of ['#step=1', '#step=50', '#' + new URLSearchParams({ script: 'push_back 1\n', step: '1' })]) {
       await page.evaluate((h) => { location.hash = h; }, hash);
       await until(page, (h) => location.hash === h && document.querySelector('#where').textContent.startsWith(`Step 1 `) === h.endsWith('=1'), hash);
-      const body = await page.locator('main').innerText();
+      const body = await one(page, 'main', (node) => node.innerText);
       assert.doesNotMatch(body, /(^|[^\d])1 (slots|links|blocks|copies|pointers)\b/, hash);
       assert.doesNotMatch(body, /\b0 slots \u2192/, hash);
     }
@@ -106,8 +107,8 @@ describe('the words agree with the records', () => {
     assert.match(full, /list store: position 26 is .*3 links.*; cost: blocks walked 3/);
     assert.match(full, /queue store: .*10 block copies; cost: block copies 10/);
     // The setting makes every step's announcement the full one.
-    await page.check('#full-sentences');
-    await page.locator('#forward').click();
+    await setChecked(page, '#full-sentences', true);
+    await click(page, '#forward');
     await until(page, () => window.said.length === 3);
     assert.match(await page.evaluate(() => window.said[2]), /^Step 51 of 155: get 27 .*list store: position 27 is/);
     assert.deepEqual(await axeFinds(page), [], 'full sentences on');
@@ -116,9 +117,9 @@ describe('the words agree with the records', () => {
 
   test('the chart shows one kind of cost a row, and its tooltip the step under the pointer', async () => {
     const { page, seen } = await open(browser, '#step=50');
-    const chart = page.locator('[data-chart]');
-    await chart.scrollIntoViewIfNeeded();
-    const box = await chart.boundingBox();
+    const chart = '[data-chart]';
+    await one(page, chart, (node) => node.scrollIntoView({ block: 'center', behavior: 'instant' }));
+    const box = await bounds(page, chart);
     // Over the middle of the plots: the step there, its operation and its
     // costs, each in its own store's unit.
     await page.mouse.move(box.x + box.width * 0.55, box.y + box.height * 0.3);
@@ -138,7 +139,7 @@ describe('the words agree with the records', () => {
     // The step shown, said under the chart for the keyboard.
     assert.match(await text(page, '[data-chart-readout]'), /^Step 50, get 26: list 3 blocks walked \(8 so far\) \u00b7 queue 10 block copies \(382 so far\)/);
     // One kind chosen: a store that cannot have it says so.
-    await page.selectOption('.chart-controls select >> nth=0', 'block_copies');
+    await choose(page, '.chart-controls select >> nth=0', 'block_copies');
     assert.match(await text(page, '[data-chart] .chart-title.store-0'), /^list store: no block copies/);
     assert.match(await text(page, '[data-chart-readout]'), /list: no block copies \u00b7 queue 10 block copies/);
     assertStayedHome(seen);
@@ -149,7 +150,7 @@ describe('the words agree with the records', () => {
     const stages = nativeTrace('demo\n').steps.filter((x) => x.operation !== undefined);
     const second = stages.findIndex((x, i) => i > 0 && x.stage !== undefined);
     assert.match(await where(page), new RegExp(`^Step ${second} of 155: ${stages[second - 1].operation} `));
-    for (const name of ['list', 'queue', 'ring']) assert.ok(await page.locator(`[data-store="${name}"] [data-block]`).count() > 0, name);
+    for (const name of ['list', 'queue', 'ring']) assert.ok(await count(page, `[data-store="${name}"] [data-block]`) > 0, name);
     assert.deepEqual(await axeFinds(page), [], 'first view');
     await page.evaluate(() => { location.hash = '#step=0'; });
     await until(page, () => document.querySelector('#where').textContent.startsWith('Step 0 of'));
@@ -159,7 +160,7 @@ describe('the words agree with the records', () => {
   test("at 1280 by 800 the queue's sentence at step 50 is above the fold", async () => {
     const { page, seen } = await open(browser, '#step=50', { width: 1280, height: 800 });
     for (const name of ['list', 'queue', 'ring']) {
-      const bottom = await page.locator(`[data-store="${name}"] .note`).evaluate((n) => n.getBoundingClientRect().bottom);
+      const bottom = await one(page, `[data-store="${name}"] .note`, (n) => n.getBoundingClientRect().bottom);
       assert.ok(bottom <= 800, `${name}'s sentence ends at ${bottom}px`);
     }
     assertStayedHome(seen);
