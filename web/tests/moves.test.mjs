@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, until, axeFinds, nativeSteps, own, all, attr, choose, click, count, setChecked, texts } from './page-helpers.mjs';
+import { browser, usingBrowser, assertStayedHome, text, where, until, axeFinds, nativeSteps, own, all, attr, choose, click, count, setChecked, texts } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -120,9 +120,14 @@ describe("a step's moves, one by one", () => {
         new MutationObserver(() => window.readouts.push(document.getElementById('moves').textContent))
           .observe(document.getElementById('moves'), { childList: true, characterData: true, subtree: true });
       });
-      await click(page, '#play');
-      await until(page, () => document.getElementById('where').textContent.startsWith('Step 51'));
-      await click(page, '#play');
+      // On playwright's clock, paused: two beats at a step a second take no
+      // time here, and every frame of the moves between them is drawn.
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      await page.evaluate(() => document.getElementById('play').click());
+      await page.clock.runFor(2000);
+      assert.match(await where(page), /^Step 51 /, how);
+      await page.evaluate(() => document.getElementById('play').click());
       const readouts = await page.evaluate(() => window.readouts);
       const mid = readouts.filter((r) => { const [, m, of] = r.match(/(\d+) of (\d+)/); return m !== of; });
       if (still) assert.deepEqual(mid, [], how);
