@@ -1,15 +1,18 @@
 // Opens the explorer page in Debian's chromium, headless, with no network:
 // shared by the browser tests and the page benchmark.
 import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
 
 // playwright-core, loaded at the first launch: it costs most of a second
 // of CPU, which a test that only needs the page's file (its engine) spares.
+// Required rather than imported: an import of it first scans its 3.6 MB
+// bundle for the names it exports, a fifth of a second a file.
 let chromium;
 async function playwright() {
   try {
-    ({ chromium } = await import('playwright-core'));
+    ({ chromium } = createRequire(import.meta.url)('playwright-core'));
   } catch {
     throw new Error('playwright-core is missing: install it with script/bootstrap test');
   }
