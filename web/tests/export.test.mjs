@@ -144,8 +144,11 @@ describe('pictures of steps', () => {
     for (const [[from, to], said] of cases) {
       await fill(page, '#export [name="from"]', from);
       await fill(page, '#export [name="to"]', to);
+      // Emptied first, as two of the cases are refused in the same words.
+      await page.evaluate(() => { document.querySelector('#export [role="status"]').textContent = ''; });
       await click(page, '#export [name="gif"]');
-      await until(page, (expected) => document.querySelector('#export [role="status"]').textContent === expected, said);
+      await until(page, () => document.querySelector('#export [role="status"]').textContent !== '');
+      assert.equal(await status(page), said, `steps ${from} to ${to}`);
     }
     // The cap itself is allowed: a GIF of MAX_FRAMES steps.
     await fill(page, '#export [name="from"]', '100');
