@@ -3,8 +3,7 @@
 // each such file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, where, until, axeFinds, nativeSteps, own, all, attr, choose, click, count, setChecked, texts } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, assertStayedHome, text, where, until, axeFinds, nativeSteps, own, all, attr, choose, click, count, setChecked, texts } from './page-helpers.mjs';
 
 usingBrowser();
 
@@ -173,7 +172,7 @@ describe("a step's moves, one by one", () => {
       assert.ok((await scratch(page)).length > 0);
       assert.deepEqual(await axeFinds(page), [], `at ${width}px`);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
   });
 });

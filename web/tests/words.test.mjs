@@ -4,8 +4,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { open } from './browser.mjs';
-import { browser, usingBrowser, assertStayedHome, text, where, until, axeFinds, nativeSteps, all, attr, choose, click, count, fill, one, setChecked, texts, bounds } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, assertStayedHome, text, where, until, axeFinds, nativeSteps, all, attr, choose, click, count, fill, one, setChecked, texts, bounds } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -52,7 +51,7 @@ describe('the words agree with the records', () => {
         ? `${copies} = ${held} block${held === 1 ? '' : 's'}, ${held === 1 ? 'copied' : 'each copied'} out to the scratch queue and back`
         : '0 = no link was walked and no block copied', what);
       assertStayedHome(seen);
-      await page.close();
+      await release(page);
     }
     // The list's walk, link by link, from its link events.
     const get35 = stepOf((s) => s.operation === 'get 35');
