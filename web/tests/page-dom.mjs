@@ -21,7 +21,11 @@ function inPage({ selector, what, arg, timeout }) {
     const box = node.getBoundingClientRect();
     return box.width > 0 && box.height > 0 && getComputedStyle(node).visibility !== 'hidden';
   };
-  const names = (node) => node ? `${node.tagName.toLowerCase()}${node.id ? '#' + node.id : ''}${node.className && typeof node.className === 'string' ? '.' + node.className.trim().split(/\s+/).join('.') : ''}` : 'nothing';
+  const names = (node) => {
+    if (!node) return 'nothing';
+    const classes = typeof node.className === 'string' && node.className.trim() ? '.' + node.className.trim().split(/\s+/).join('.') : '';
+    return `${node.tagName.toLowerCase()}${node.id ? '#' + node.id : ''}${classes}`;
+  };
   // Where a click lands: at `arg` from the element's top left, or its centre.
   const point = (box) => ({ x: box.left + (arg?.x ?? box.width / 2), y: box.top + (arg?.y ?? box.height / 2) });
   // Why the element cannot be acted on now, or '' when it can.
@@ -81,7 +85,8 @@ function inPage({ selector, what, arg, timeout }) {
     const attempt = () => {
       const all = document.querySelectorAll(css);
       const node = all[nth === undefined ? 0 : Number(nth)];
-      const why = !node ? 'matches nothing' : what === 'act' || what === 'fill' ? blocked(node) : what === 'forced' ? (node.scrollIntoView({ block: 'center', behavior: 'instant' }), '') : '';
+      if (node && what === 'forced') node.scrollIntoView({ block: 'center', behavior: 'instant' });
+      const why = !node ? 'matches nothing' : what === 'act' || what === 'fill' ? blocked(node) : '';
       if (!why && what === 'act') {
         // Still for two frames, as a scrolled list or a moving mark may not be.
         const before = JSON.stringify(node.getBoundingClientRect());
