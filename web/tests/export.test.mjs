@@ -43,7 +43,8 @@ describe('pictures of steps', () => {
     await focus(page, '#export summary');
     await page.keyboard.press('Enter');
     assert.equal(await attr(page, '#export', 'open'), '');
-    assert.deepEqual(await all(page, '#export input', (inputs) => inputs.map((input) => input.value)), ['37', '41']);
+    // The range is set as the box opens (its toggle event, a task later).
+    await until(page, () => [...document.querySelectorAll('#export input')].map((input) => input.value).join() === '37,41');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Export SVG');
     // Pressed from the keyboard, each export keeps the focus where it was.

@@ -7,7 +7,8 @@
 // Each acts as playwright's locator would: it waits until its element is
 // there (a click, until it is shown, enabled and not covered where it is
 // clicked), scrolls it into view when it is not, and sends real input for
-// a click. A selector is CSS, with ` >> nth=N` for the Nth match. The waits
+// a click; a click on a box's summary returns once the box's toggle event
+// has come. A selector is CSS, with ` >> nth=N` for the Nth match. The waits
 // poll on the page's own timers: not for a tab that has playwright's clock.
 
 const WAIT_MS = 15000;
@@ -47,7 +48,16 @@ function inPage({ selector, what, arg, timeout }) {
   };
   const read = (node) => {
     switch (what) {
-      case 'act': case 'forced': return point(node.getBoundingClientRect());
+      case 'act': case 'forced': {
+        // A box's summary: the box's toggle event, which the page answers
+        // (filling what it shows), comes a task after the click.
+        const box = node.closest('summary')?.parentElement;
+        if (box?.tagName === 'DETAILS') {
+          box.toggled = false;
+          box.addEventListener('toggle', () => { box.toggled = true; }, { once: true });
+        }
+        return { ...point(node.getBoundingClientRect()), opens: box?.tagName === 'DETAILS' };
+      }
       case 'text': return node.textContent;
       case 'attr': return node.getAttribute(arg);
       case 'value': return node.value;
@@ -114,8 +124,12 @@ const on = (page, selector, what, arg) => page.evaluate(inPage, { selector, what
 // left), as a reader's would land; `{ force }` clicks there whatever is
 // shown or disabled.
 export async function click(page, selector, { position, force = false } = {}) {
-  const { x, y } = await on(page, selector, force ? 'forced' : 'act', position);
+  const { x, y, opens } = await on(page, selector, force ? 'forced' : 'act', position);
   await page.mouse.click(x, y);
+  if (opens) {
+    const [css, nth = '0'] = selector.split(' >> nth=');
+    await until(page, ([s, k]) => document.querySelectorAll(s)[k].closest('details').toggled, [css, Number(nth)]);
+  }
 }
 
 // The field's text replaced by `value`, typed in one go (an input event).
