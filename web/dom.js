@@ -1,7 +1,25 @@
 // The page's small DOM and number helpers, shared by every part that draws.
 
 // Assigns only what differs, so that the browser re-lays out only that.
-export const set = (node, property, value) => { if (node[property] !== value) node[property] = value; };
+// A text of an element that holds one text node is written into that
+// node: assigning textContent would replace it, and the browser would take
+// the old node out of its layout and build the new one's.
+export function set(node, property, value) {
+  if (property === 'textContent') {
+    const only = node.firstChild;
+    if (only !== null && only === node.lastChild && only.nodeType === 3 && value !== '') {
+      if (only.data !== value) only.data = value;
+      return;
+    }
+  }
+  if (node[property] !== value) node[property] = value;
+}
+
+// A data attribute set to `value`, or taken away for null, only if it differs.
+export function data(node, name, value) {
+  if (value === null) { if (name in node.dataset) delete node.dataset[name]; }
+  else if (node.dataset[name] !== value) node.dataset[name] = value;
+}
 
 export function el(tag, attrs = {}, text = '') {
   const node = document.createElement(tag);

@@ -64,9 +64,10 @@ class Explorer {
     this.want = 0;          // the step asked for while the run goes on, shown once it arrives
     this.move = null;       // the moves of step n shown: null for all of them, else how many
     this.wantMove = null;   // the moves asked for with `want`
-    this.animation = 0;     // the frame that plays the next of the step's moves, when playing
+    this.moving = null;     // the moves being played: {n, total, start, period}
+    this.frame = 0;         // the frame callback asked for (see nextFrame)
+    this.readsDue = false;  // a step or move was drawn: the frame reads the layout after it
     this.lines = 0;         // lines of the script being run
-    this.framePending = false;  // scrolling is waiting for the next frame
     this.storesHeight = 0;      // the panels' tallest height in this run
     // Trace text received and not yet taken in, oldest first; the end of
     // the run, a function, comes last.
@@ -130,43 +131,72 @@ class Explorer {
   get still() { return document.body.classList.contains('still') || matchMedia('(prefers-reduced-motion: reduce)').matches; }
 
   // During play, each step's moves in turn over most of its time; `by`
-  // steps on (2 when play makes up a tick it missed).
+  // steps on (2 when play makes up a tick it missed). The step opens on
+  // its first move: its move 0 is the step before's end, already shown.
   playStep(period, by = 1) {
     const moving = !this.still && this.moveTotal(this.n + by) > 1;
-    this.go(this.n + by, moving ? 0 : null);
+    this.go(this.n + by, moving ? 1 : null);
     if (!moving || this.move === null) return;
-    const { n } = this;
-    const total = this.moveTotal(n);
-    const start = performance.now();
-    const frame = () => {
-      this.animation = 0;
-      if (this.n !== n || this.move === null) return;
-      const m = Math.min(total, 1 + Math.floor(((performance.now() - start) / (0.8 * period)) * total));
-      this.move = m >= total ? null : m;
-      this.drawPanels();
-      if (this.move !== null) this.animation = requestAnimationFrame(frame); else this.nav.follow();
-    };
-    this.animation = requestAnimationFrame(frame);
+    this.moving = { n: this.n, total: this.moveTotal(this.n), start: performance.now(), period };
+    this.nextFrame();
+  }
+
+  // The moves being played, a frame on: the move the time has reached.
+  advanceMoves() {
+    const { n, total, start, period } = this.moving;
+    if (this.n !== n || this.move === null) { this.moving = null; return; }
+    const m = Math.min(total, 1 + Math.floor(((performance.now() - start) / (0.8 * period)) * total));
+    if (m === this.move) { this.nextFrame(); return; }
+    this.move = m >= total ? null : m;
+    this.drawPanels();
+    if (this.move !== null) this.nextFrame();
+    else { this.moving = null; this.nav.follow(); }
   }
 
   // Ends the moves being played: the step is shown whole.
   finishMoves() {
-    if (!this.animation) return;
-    cancelAnimationFrame(this.animation);
-    this.animation = 0;
+    if (!this.moving) return;
+    this.moving = null;
     this.move = null;
     this.draw();
     this.nav.follow();  // the address drops the move
+  }
+
+  // One callback a frame does the frame's work: first what it draws (the
+  // moves being played), then what reads the layout (scrolling, the ring's
+  // arrows, the panels' kept height), so that the page is laid out once a
+  // frame, not once for the reads and again for what is drawn after them.
+  nextFrame() {
+    if (this.frame) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      if (this.moving) this.advanceMoves();
+      if (!this.readsDue) return;
+      this.readsDue = false;
+      for (const panel of this.panels) { panel.scrollOutput(); panel.drawArrows(); }
+      this.listing.scroll();
+      // The panels keep the tallest height a step of this run gave them,
+      // so that what lies below them stays put while stepping.
+      // Rounded up: a fraction of a pixel over the kept height would move
+      // what lies below by that fraction, and its rounding by a pixel.
+      const box = $('stores');
+      const height = Math.ceil(box.getBoundingClientRect().height);
+      if (height > this.storesHeight) {
+        this.storesHeight = height;
+        box.style.minHeight = `${this.storesHeight}px`;
+      }
+    });
   }
 
   drawPanels() {
     const { model, n } = this;
     const total = this.moveTotal(n);
     for (const panel of this.panels) panel.draw(model, n, this.move);
-    $('moves').textContent = `moves: ${this.move ?? total} of ${total}`;
+    this.readsDue = true;
+    set($('moves'), 'textContent', `moves: ${this.move ?? total} of ${total}`);
     // Each store's move in words, for those part-way through the step.
     const words = this.panels.filter((panel) => panel.moveText).map((panel) => `${panel.name}: ${panel.moveText}`);
-    $('move-words').textContent = words.length ? `move ${this.move}: ${words.join('; ')}` : '';
+    set($('move-words'), 'textContent', words.length ? `move ${this.move}: ${words.join('; ')}` : '');
     $('move-back').disabled = n === 0;
     $('move-next').disabled = n === this.length && this.move === null;
   }
@@ -424,8 +454,7 @@ class Explorer {
   // predict mode, passing the step whose guess is open forfeits the guess.
   go(n, move = null, forced = false) {
     this.opening = false;  // a step asked for since wins
-    if (this.animation) cancelAnimationFrame(this.animation);
-    this.animation = 0;
+    this.moving = null;  // a step asked for ends the moves being played
     this.want = this.running ? n : 0;
     this.wantMove = this.running ? move : null;
     this.wantForced = this.running && forced;
@@ -484,9 +513,9 @@ class Explorer {
     $('seek').setAttribute('aria-valuetext', step
       ? `step ${n} of ${total}: ${step.operation}`
       : `step 0 of ${total}: nothing has run yet`);
-    $('where').textContent = step
+    set($('where'), 'textContent', step
       ? `Step ${n} of ${total}: ${step.operation} (line ${step.line}: ${model.command(step.line)})`
-      : `Step 0 of ${total}: nothing has run yet`;
+      : `Step 0 of ${total}: nothing has run yet`);
     // The three stores' costs of the step side by side, above the panels.
     set($('compare'), 'textContent', step ? `${step.operation}: ${compareCosts(model, n)}` : '');
     const refused = this.refusedBefore(n);
@@ -498,14 +527,14 @@ class Explorer {
     }
     this.panels.forEach((panel, i) => {
       const text = describeState(model, n, panel.name);
-      if (this.described[i].textContent !== text) this.described[i].textContent = text;
+      set(this.described[i], 'textContent', text);
     });
     this.listing.setCurrent(step ? step.line : 0);
     this.listing.setStep(n);
     this.chart.mark(n);
     $('first').disabled = $('back').disabled = n === 0;
     $('last').disabled = $('forward').disabled = n === total;
-    $('play').textContent = this.nav.playing ? 'pause' : 'play';
+    set($('play'), 'textContent', this.nav.playing ? 'pause' : 'play');
     $('play').disabled = total === 0 && !this.nav.playing;  // nothing to play
     this.nav.drawJumps();
     this.nav.keepFocus();
@@ -518,24 +547,7 @@ class Explorer {
       // and the frame that shows it begins
       requestAnimationFrame(() => performance.mark('explorer-first-frame'));
     }
-    if (!this.framePending) {
-      this.framePending = true;
-      requestAnimationFrame(() => {
-        this.framePending = false;
-        for (const panel of this.panels) { panel.scrollOutput(); panel.drawArrows(); }
-        this.listing.scroll();
-        // The panels keep the tallest height a step of this run gave them,
-        // so that what lies below them stays put while stepping.
-        // Rounded up: a fraction of a pixel over the kept height would move
-        // what lies below by that fraction, and its rounding by a pixel.
-        const box = $('stores');
-        const height = Math.ceil(box.getBoundingClientRect().height);
-        if (height > this.storesHeight) {
-          this.storesHeight = height;
-          box.style.minHeight = `${this.storesHeight}px`;
-        }
-      });
-    }
+    this.nextFrame();
   }
 
   // The refused lines, with their reasons, that came just before step n:

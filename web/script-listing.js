@@ -126,7 +126,10 @@ export class ScriptListing {
 
   drawStep(line, n, step) {
     if (step.stage !== undefined) {
-      if (!line.querySelector(':scope > .stages')) line.append(el('ol', { class: 'stages' }));
+      if (!line.querySelector(':scope > .stages')) {
+        line.append(el('ol', { class: 'stages' }));
+        line.classList.add('staged');  // its operations are marked, not it
+      }
       const stage = el('li', { class: 'stage', 'data-stage': step.stage });
       stage.append(el('span', { class: 'stage-name' }, step.stage));
       this.group = el('ol', { class: 'ops' });

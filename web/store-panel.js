@@ -3,7 +3,7 @@
 // it changed (see set), and draws a bounded number of blocks and outputs, so
 // that drawing a step costs the same at any length of deque or trace.
 
-import { count, el, plural, set } from './dom.js';
+import { count, data, el, plural, set } from './dom.js';
 import { after, moveWords, movesOf } from './moves.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -57,7 +57,11 @@ export class StorePanel {
     // The ring's pointer array beside its blocks, an arrow from each used
     // slot to the block it points to (drawn once laid out: see drawArrows).
     if (this.kind === 'ring') {
+      this.pointerRow = el('div', { class: 'ptrs' });
+      this.pointerCells = new Map();  // a drawn pointer slot's element, by slot
+      this.ringLine = el('p', { class: 'ring-line' });
       this.pointers = el('div', { class: 'ring-side' });
+      this.pointers.append(this.pointerRow);
       this.arrows = document.createElementNS(SVG, 'svg');
       this.arrows.setAttribute('class', 'ptr-arrows');
       this.arrows.setAttribute('aria-hidden', 'true');
@@ -322,11 +326,11 @@ export class StorePanel {
     for (const key of this.keyed.keys()) if (!this.drawn.has(key)) this.keyed.delete(key);
   }
 
-  // The elements of `items` in `box`, in order. A block (or ghost) keeps
-  // its element from step to step, found by its id, so that a block
-  // renumbered, rotated or moved to the scratch queue is one element moved,
-  // not every element after it rewritten; the other items take the box's
-  // elements of their kind in turn.
+  // The elements of `items` in `box`, in order. A block (or ghost, or the
+  // list's link after a block) keeps its element from step to step, found
+  // by its block's id, so that a block renumbered, rotated or moved to the
+  // scratch queue is one element moved, not every element after it
+  // rewritten; the other items take the box's elements of their kind in turn.
   place(box, items, state) {
     const spare = new Map();
     for (const child of box.children) {
@@ -335,8 +339,10 @@ export class StorePanel {
       spare.get(child.dataset.kind).push(child);
     }
     const nodes = items.map((item) => {
-      if (item.kind === 'block' || item.kind === 'ghost') {
-        const key = `${item.kind} ${item.kind === 'block' ? state.blocks[item.k].id : item.id}`;
+      // A link is the one after the block before it, so that a block
+      // added or taken away moves no other link.
+      if (item.kind === 'block' || item.kind === 'ghost' || item.kind === 'link') {
+        const key = `${item.kind} ${item.kind === 'ghost' ? item.id : state.blocks[item.k].id}`;
         let node = this.keyed.get(key);
         if (!node) {
           node = this.element(item.kind);
@@ -403,7 +409,7 @@ export class StorePanel {
       // The block and slot the arithmetic names are marked as it marks them.
       const aimed = reach !== null && reach.block === k ? reach.slot : -1;
       set(label, 'className', aimed >= 0 ? 'label aimed' : 'label');
-      for (let slot = 0; slot < size; slot++) set(slotNumbers.children[slot], 'className', slot === aimed ? 'aimed' : '');
+      this.drawSlotNumbers(slotNumbers, aimed);
       let end = '';
       if (this.kind === 'queue' && !where) end = k === 0 && k === last ? ' \u00b7 front and back' : k === 0 ? ' \u00b7 front' : k === last ? ' \u00b7 back' : '';
       // In the queue a block keeps its identity as it goes round.
@@ -420,11 +426,38 @@ export class StorePanel {
         // Reached: the slot the step read or wrote (its "read" or "written" event).
         const reached = mark === 'read' || (mark === 'changed' && value !== null);
         if (cell.hasAttribute('data-reached') !== reached) cell.toggleAttribute('data-reached', reached);
-        const marks = [];
-        if (k === 0 && slot === state.counters.head_pos) marks.push('\u25b2head');
-        if (k === last && slot === state.counters.tail_pos) marks.push('\u25b2tail');
-        set(markers.children[slot], 'textContent', marks.join(' '));
       }
+      this.drawMarkers(markers, k === 0 ? state.counters.head_pos : -1, k === last ? state.counters.tail_pos : -1);
+    });
+  }
+
+  // A block's slot numbers: one text, the numbers a tab apart, its tab
+  // stops a slot's width apart (see the style sheet), so that a block is ten
+  // elements fewer to build and lay out when it is added or moved; the slot
+  // the arithmetic names, if in this block, in an element of its own.
+  drawSlotNumbers(row, aimed) {
+    if (row.drawnAimed === aimed) return;
+    row.drawnAimed = aimed;
+    const numbers = [...Array(this.facts.block_size).keys()];
+    if (aimed < 0) { row.textContent = numbers.join('\t'); return; }
+    const before = numbers.slice(0, aimed).map((k) => `${k}\t`).join('');
+    const after = numbers.slice(aimed + 1).map((k) => `\t${k}`).join('');
+    row.replaceChildren(before, el('span', { class: 'aimed' }, String(aimed)), after);
+  }
+
+  // A block's head and tail marks, each under its slot: only the marks
+  // there are, one element each, placed in the slot's column.
+  drawMarkers(row, head, tail) {
+    const marks = [];
+    if (head >= 0) marks.push([head, '\u25b2head']);
+    if (tail >= 0 && tail === head) marks[0][1] += ' \u25b2tail';
+    else if (tail >= 0) marks.push([tail, '\u25b2tail']);
+    while (row.childElementCount > marks.length) row.lastChild.remove();
+    while (row.childElementCount < marks.length) row.append(el('span', { class: 'marker' }));
+    marks.forEach(([slot, words], i) => {
+      const mark = row.children[i];
+      set(mark.style, 'gridColumnStart', String(slot + 1));
+      set(mark, 'textContent', words);
     });
   }
 
@@ -580,7 +613,6 @@ export class StorePanel {
     blocks.forEach((block, k) => { if (!waiting.has(block.id) && block.pointer !== null && block.pointer < capacity) blockAt[block.pointer] = k; });
     const endBlock = blocks.length > 0 && !waiting.has(blocks[blocks.length - 1].id) ? blocks[blocks.length - 1] : null;
     const end = endBlock ? endBlock.pointer : -1;
-    const row = el('div', { class: 'ptrs', 'data-pointer-array': String(capacity) });
     // Up to 64 pointer slots drawn; a larger array, its first and last
     // slots and those around its start, its end and the pointer the step
     // used.
@@ -595,28 +627,46 @@ export class StorePanel {
       }
       drawn.push(...[...near].sort((x, y) => x - y));
     }
+    // The array's cells keep their elements, found by slot, so that a step
+    // rewrites only the cells it changed.
+    const row = this.pointerRow;
+    set(row.dataset, 'pointerArray', String(capacity));
+    const nodes = [];
+    const gaps = [...row.children].filter((child) => child.classList.contains('ptr-gap'));
+    const kept = new Map();
     let previous = -1;
     for (const slot of drawn) {
-      if (slot > previous + 1) row.append(el('span', { class: 'ptr-gap' }, `\u2026 ${count(slot - previous - 1)} \u2026`));
+      if (slot > previous + 1) {
+        const gap = gaps.shift() ?? el('span', { class: 'ptr-gap' });
+        set(gap, 'textContent', `\u2026 ${count(slot - previous - 1)} \u2026`);
+        nodes.push(gap);
+      }
       previous = slot;
+      const cell = this.pointerCells.get(slot) ?? el('span', { 'data-ptr-slot': String(slot) });
+      if (cell.childElementCount === 0) cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }), el('span', { class: 'ptr-end' }));
+      kept.set(slot, cell);
+      nodes.push(cell);
       const k = blockAt[slot];
-      const cell = el('span', { class: k >= 0 ? 'ptr used' : 'ptr free', 'data-ptr-slot': String(slot) });
-      if (k >= 0) cell.dataset.target = String(k);
-      cell.append(el('span', { class: 'ptr-index' }, String(slot)), el('span', { class: 'ptr-target' }, k >= 0 ? `\u2192${k}` : '\u00b7'));
-      if (k >= 0 && k === reached) cell.dataset.reachedPointer = '';
-      const ends = [];
       // Mid-growth the new array has no start until its pointers are in.
-      if (slot === start && blocks.length > 0 && !growing) { cell.dataset.start = ''; ends.push('start'); }
-      if (slot === end) { cell.dataset.end = ''; ends.push('end'); }
-      if (ends.length) cell.append(el('span', { class: 'ptr-end' }, ends.join('/')));
-      cell.title = k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`;
-      row.append(cell);
+      const isStart = slot === start && blocks.length > 0 && !growing;
+      const ends = [isStart ? 'start' : '', slot === end ? 'end' : ''].filter(Boolean).join('/');
+      set(cell, 'className', k >= 0 ? 'ptr used' : 'ptr free');
+      data(cell, 'target', k >= 0 ? String(k) : null);
+      data(cell, 'reachedPointer', k >= 0 && k === reached ? '' : null);
+      data(cell, 'start', isStart ? '' : null);
+      data(cell, 'end', slot === end ? '' : null);
+      set(cell.children[1], 'textContent', k >= 0 ? `\u2192${k}` : '\u00b7');
+      set(cell.children[2], 'textContent', ends);
+      set(cell, 'title', k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`);
     }
+    this.pointerCells = kept;
+    const wanted = new Set(nodes);
+    for (const child of [...row.children]) if (!wanted.has(child)) child.remove();
+    nodes.forEach((node, i) => { if (row.children[i] !== node) row.insertBefore(node, row.children[i] ?? null); });
     const line = growing ? `the new pointer array: ${plural(capacity, 'slot', 'slots')}, ${count(made)} of ${plural(copies.length, 'pointer', 'pointers')} copied into it so far`
       : `pointer array: ${plural(capacity, 'slot', 'slots')}, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`;
-    this.pointers.replaceChildren(row);
-    this.arrowsKey = null;
-    const parts = [el('p', { class: 'ring-line' }, line)];
+    set(this.ringLine, 'textContent', line);
+    const parts = [this.ringLine];
     if (grown) {
       const [, from, to, copied] = grown;
       // The old array as the growth's copies read it: each of its slots
@@ -639,7 +689,7 @@ export class StorePanel {
         : `the array was full: ${plural(from, 'slot', 'slots')} \u2192 ${plural(to, 'slot', 'slots')}, ${plural(copied, 'pointer', 'pointers')} copied in block order; no block moved${growing ? ` (copied so far: ${count(made)} of ${count(copied)})` : ''}`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
-    this.ring.replaceChildren(...parts);
+    if (parts.length > 1 || this.ring.firstChild !== this.ringLine || this.ring.childElementCount > 1) this.ring.replaceChildren(...parts);
   }
 
   element(kind) {
@@ -668,10 +718,9 @@ export class StorePanel {
     const slots = el('div', { class: 'slots' });
     const markers = el('div', { class: 'markers', 'aria-hidden': 'true' });
     for (let slot = 0; slot < this.facts.block_size; slot++) {
-      numbers.append(el('span', {}, String(slot)));
       slots.append(el('span', kind === 'block' ? { class: 'slot', 'data-slot': String(slot) } : { class: 'slot' }));
-      markers.append(el('span', { class: 'marker' }));
     }
+    this.drawSlotNumbers(numbers, -1);
     block.append(el('span', { class: 'label' }), numbers, slots);
     if (kind === 'block') block.append(markers);
     return block;
@@ -692,7 +741,8 @@ export class StorePanel {
       return node;
     };
     const out = this.output;
-    if (from >= this.shownTo || to <= this.shownFrom || out.childElementCount === 0) {
+    const same = from === this.shownFrom && to === this.shownTo;  // an empty pane kept empty, say
+    if (out.childElementCount === 0 || (!same && (from >= this.shownTo || to <= this.shownFrom))) {
       out.replaceChildren(this.earlier);
       for (let i = from; i < to; i++) out.append(span(i));
     } else {
@@ -703,6 +753,7 @@ export class StorePanel {
     }
     this.shownFrom = from;
     this.shownTo = to;
+    if (out.classList.contains('empty') !== (to === 0)) out.classList.toggle('empty');
     set(this.earlier, 'hidden', from === 0);
     set(this.earlier, 'textContent', from > 0
       ? `${plural(from, 'earlier output', 'earlier outputs')} not shown: show ${count(Math.min(from, OUTPUTS_SHOWN))} more` : '');

@@ -3,7 +3,7 @@
 // file as its own test, labelled browser.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser, usingBrowser, open, release, follow, own, assertStayedHome, text, where, nativeSteps, stepLine, all, attr, bounds, choose, click, count, fill, one, shown, texts } from './page-helpers.mjs';
+import { browser, usingBrowser, open, release, follow, own, assertStayedHome, assertSameText, text, where, nativeSteps, stepLine, all, attr, bounds, choose, click, count, fill, one, shown, texts, until } from './page-helpers.mjs';
 import { nativeTrace } from './page-engine.mjs';
 
 usingBrowser();
@@ -180,6 +180,96 @@ describe('the mechanics drawn from the records', () => {
     }
     assert.ok(grown >= 3);
     assert.notEqual(layout.start, 0, 'the script moves the start');
+    assertStayedHome(seen);
+  });
+
+  // Only the marks there are get an element, placed in its slot's column:
+  // one block with head and tail in one slot, none with no block, head at
+  // the last slot and tail at the first.
+  test('the head and tail marks sit under the slots head_pos and tail_pos name', async () => {
+    const script = 'push_back 1\npop_back\npush_front 2\npush_back 3..12\npush_front 0..4\n';
+    const steps = nativeSteps(script);
+    const { page, seen } = await open(browser, own(script, 0));
+    for (const n of [1, 2, 3, 4, 12, 14, steps.length]) {
+      await fill(page, '#seek', String(n));
+      for (const store of Object.keys(steps[n - 1].counters)) {
+        const { head_pos: head, tail_pos: tail, num_blocks: blocks } = steps[n - 1].counters[store];
+        const want = blocks === 0 ? [] : blocks === 1 && head === tail ? [[0, head, '\u25b2head \u25b2tail']]
+          : [[0, head, '\u25b2head'], [blocks - 1, tail, '\u25b2tail']];
+        const marks = await all(page, `[data-store="${store}"] .marker`, (nodes) => nodes.map((mark) => {
+          const block = mark.closest('[data-block]');
+          // Just right of the mark's left edge: inside its slot, whose box
+          // starts after the slots' 2 px border.
+          const x = mark.getBoundingClientRect().left + 4;
+          const under = [...block.querySelectorAll('[data-slot]')].findIndex((slot) => {
+            const { left, right } = slot.getBoundingClientRect();
+            return x >= left && x < right;
+          });
+          return [Number(block.dataset.block), under, mark.textContent];
+        }));
+        assert.deepEqual(marks, want, `step ${n}, ${store}`);
+      }
+    }
+    assertStayedHome(seen);
+  });
+
+  // A step drawn after another keeps and rewrites the elements it had:
+  // blocks, links, pointer cells, head and tail marks, text in place. A page
+  // opened at the step draws them all new. Both must draw the same panels,
+  // compared as tags, sorted attributes and the text shown.
+  test('a step reached by stepping, either way or move by move, draws what a page opened at it draws', async () => {
+    const panels = (page) => page.evaluate(() => {
+      const canon = (node) => {
+        if (node.nodeType === Node.TEXT_NODE) return node.data;
+        // The ring's arrows are laid out a frame later, from the layout.
+        if (node.nodeType !== Node.ELEMENT_NODE || node.classList.contains('ptr-arrows')) return '';
+        // An emptied class is no class.
+        const attrs = [...node.attributes].filter((a) => a.name !== 'data-key' && !(a.name === 'class' && a.value === '')).map((a) => `${a.name}="${a.value}"`).sort();
+        // What a hidden element holds is not shown: it may keep an earlier step's.
+        const inside = node.hidden ? '' : [...node.childNodes].map(canon).join('');
+        return `<${node.localName} ${attrs.join(' ')}>${inside}</${node.localName}>`;
+      };
+      return [...document.querySelectorAll('section[data-store]')].map(canon);
+    });
+    const ops = nativeSteps('demo\n');
+    // The demonstration's first ring growth that copies, block added at
+    // the front, print, walk, rotation, blocks discarded at the front and
+    // the back, its last step; and moves part-way through a growth, a walk
+    // and a rotation.
+    const cases = [[11], [11, 2], [16], [32], [37], [45], [45, 1], [50], [50, 5], [64], [66], [ops.length]];
+    const fresh = new Map();
+    for (const [n, m] of cases) {
+      const { page } = await open(browser, `#step=${n}${m === undefined ? '' : `&move=${m}`}`);
+      fresh.set(`${n},${m}`, await panels(page));
+      await release(page);
+    }
+    const { page, seen } = await open(browser, '#step=0');
+    const at = async (n) => {
+      await page.evaluate((step) => { location.hash = `#step=${step}`; }, n);
+      await until(page, (step) => document.querySelector('#seek').value === String(step), n);
+    };
+    for (const [n, m] of cases) {
+      const want = fresh.get(`${n},${m}`);
+      const arrived = [];
+      if (m === undefined) {
+        await at(Math.max(0, n - 3));
+        for (let k = Math.max(0, n - 3); k < n; k++) await page.keyboard.press('ArrowRight');
+        arrived.push(['forward', await panels(page)]);
+        if (n < ops.length) {
+          await at(n + 3);
+          for (let k = 0; k < 3; k++) await page.keyboard.press('ArrowLeft');
+          arrived.push(['back', await panels(page)]);
+        }
+      } else {
+        // From the step before's end, a move at a time.
+        await at(n - 1);
+        for (let k = 0; k < m; k++) await page.keyboard.press('.');
+        arrived.push(['move by move', await panels(page)]);
+      }
+      for (const [how, got] of arrived) {
+        got.forEach((html, i) => assertSameText(html.replace(/></g, '>\n<'), want[i].replace(/></g, '>\n<'), `step ${n}${m === undefined ? '' : ` move ${m}`}, ${how}, panel ${i}`));
+      }
+    }
     assertStayedHome(seen);
   });
 
