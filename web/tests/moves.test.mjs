@@ -41,6 +41,13 @@ describe("a step's moves, one by one", () => {
       const links = movesOf(list).slice(0, m).filter(([kind]) => kind === 'link').length;
       assert.equal(await walked(page), links, `move ${m}`);
       assert.equal(await count(page, '[data-move]') > 0, m > 0, `move ${m}: the move is marked`);
+      // Marked to be seen: in the move's own outline, whatever else the
+      // element is (a slot read has its own ring).
+      const outlines = await all(page, '[data-move]', (nodes) => nodes.map((node) => {
+        const style = getComputedStyle(node);
+        return `${node.closest('[data-store]').dataset.store}: ${style.outlineStyle} ${style.outlineColor}`;
+      }));
+      for (const outline of outlines) assert.match(outline, /: solid rgb\(180, 83, 9\)$/, `move ${m}`);
       // Each move asked for is said: each store's m-th move, its blocks
       // named by the numbers drawn on them.
       if (m > 0 && m < total) {
