@@ -17,6 +17,14 @@ const SVG = 'http://www.w3.org/2000/svg';
 // the trace; the pane draws only these.
 const OUTPUTS_SHOWN = 200;
 
+// Makes `nodes` the children of `box`, in order, moving only those out of
+// place. What leaves goes first, so that what stays is not moved past it.
+function arrange(box, nodes) {
+  const wanted = new Set(nodes);
+  for (const child of [...box.children]) if (!wanted.has(child)) child.remove();
+  nodes.forEach((node, i) => { if (box.children[i] !== node) box.insertBefore(node, box.children[i] ?? null); });
+}
+
 export class StorePanel {
   // `store`: the header's {name, container}.
   constructor(facts, store) {
@@ -354,10 +362,7 @@ export class StorePanel {
       }
       return spare.get(item.kind)?.shift() ?? this.element(item.kind);
     });
-    // What leaves goes first, so that what stays is not moved past it.
-    const wanted = new Set(nodes);
-    for (const child of [...box.children]) if (!wanted.has(child)) child.remove();
-    nodes.forEach((node, i) => { if (box.children[i] !== node) box.insertBefore(node, box.children[i] ?? null); });
+    arrange(box, nodes);
     return nodes;
   }
 
@@ -660,9 +665,7 @@ export class StorePanel {
       set(cell, 'title', k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`);
     }
     this.pointerCells = kept;
-    const wanted = new Set(nodes);
-    for (const child of [...row.children]) if (!wanted.has(child)) child.remove();
-    nodes.forEach((node, i) => { if (row.children[i] !== node) row.insertBefore(node, row.children[i] ?? null); });
+    arrange(row, nodes);
     const line = growing ? `the new pointer array: ${plural(capacity, 'slot', 'slots')}, ${count(made)} of ${plural(copies.length, 'pointer', 'pointers')} copied into it so far`
       : `pointer array: ${plural(capacity, 'slot', 'slots')}, start ${start}, ${count(blocks.length)} used (slot of block k = (start + k) mod ${count(capacity)})`;
     set(this.ringLine, 'textContent', line);
