@@ -15,12 +15,6 @@ export function set(node, property, value) {
   if (node[property] !== value) node[property] = value;
 }
 
-// A data attribute set to `value`, or taken away for null, only if it differs.
-export function data(node, name, value) {
-  if (value === null) { if (name in node.dataset) delete node.dataset[name]; }
-  else if (node.dataset[name] !== value) node.dataset[name] = value;
-}
-
 export function el(tag, attrs = {}, text = '') {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(attrs)) node.setAttribute(key, value);

@@ -3,7 +3,7 @@
 // it changed (see set), and draws a bounded number of blocks and outputs, so
 // that drawing a step costs the same at any length of deque or trace.
 
-import { count, data, el, plural, set } from './dom.js';
+import { count, el, plural, set } from './dom.js';
 import { after, moveWords, movesOf } from './moves.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -656,10 +656,10 @@ export class StorePanel {
       const isStart = slot === start && blocks.length > 0 && !growing;
       const ends = [isStart ? 'start' : '', slot === end ? 'end' : ''].filter(Boolean).join('/');
       set(cell, 'className', k >= 0 ? 'ptr used' : 'ptr free');
-      data(cell, 'target', k >= 0 ? String(k) : null);
-      data(cell, 'reachedPointer', k >= 0 && k === reached ? '' : null);
-      data(cell, 'start', isStart ? '' : null);
-      data(cell, 'end', slot === end ? '' : null);
+      if (k >= 0) set(cell.dataset, 'target', String(k)); else delete cell.dataset.target;
+      cell.toggleAttribute('data-reached-pointer', k >= 0 && k === reached);
+      cell.toggleAttribute('data-start', isStart);
+      cell.toggleAttribute('data-end', slot === end);
       set(cell.children[1], 'textContent', k >= 0 ? `\u2192${k}` : '\u00b7');
       set(cell.children[2], 'textContent', ends);
       set(cell, 'title', k >= 0 ? `pointer slot ${slot}: block ${k}` : `pointer slot ${slot}: free`);
@@ -692,7 +692,7 @@ export class StorePanel {
         : `the array was full: ${plural(from, 'slot', 'slots')} \u2192 ${plural(to, 'slot', 'slots')}, ${plural(copied, 'pointer', 'pointers')} copied in block order; no block moved${growing ? ` (copied so far: ${count(made)} of ${count(copied)})` : ''}`));
       if (from > 0) parts.push(el('span', { class: 'ptr-old-label' }, 'the old array:'), old);
     }
-    if (parts.length > 1 || this.ring.firstChild !== this.ringLine || this.ring.childElementCount > 1) this.ring.replaceChildren(...parts);
+    arrange(this.ring, parts);
   }
 
   element(kind) {
@@ -744,7 +744,7 @@ export class StorePanel {
       return node;
     };
     const out = this.output;
-    const same = from === this.shownFrom && to === this.shownTo;  // an empty pane kept empty, say
+    const same = from === this.shownFrom && to === this.shownTo;  // an empty pane still empty: nothing to redraw
     if (out.childElementCount === 0 || (!same && (from >= this.shownTo || to <= this.shownFrom))) {
       out.replaceChildren(this.earlier);
       for (let i = from; i < to; i++) out.append(span(i));
