@@ -7,7 +7,7 @@
 // goal is no task over 200 ms).
 // Usage: node web/bench/long-tasks.mjs   (after script/bootstrap test)
 //        DEQUE_EXPLORER_PAGE=old.html node web/bench/long-tasks.mjs
-import { PAGE_URL, launch } from '../tests/browser.mjs';
+import { PAGE_URL, launch, settledPage } from '../tests/browser.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS || 3);  // links followed per shape; the best round is kept
 const shapes = {
@@ -23,7 +23,7 @@ console.log('| script | longest task | next longest | all in |\n|---|---:|---:|-
 for (const [name, script] of Object.entries(shapes)) {
   let best = null;
   for (let round = 0; round < ROUNDS; round++) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    const page = await settledPage(browser, { viewport: { width: 1280, height: 720 } });
     await page.goto(PAGE_URL + '#step=1');
     await page.waitForSelector('body[data-ready="true"]');
     const hash = '#' + new URLSearchParams({ script, step: '0' });

@@ -12,12 +12,13 @@
 // keeps, and the frames' spacing from requestAnimationFrame's timestamps,
 // against none over 50 ms) and a step's moves played one at a time (a
 // move handled and laid out, against a frame, 16.7 ms), with the main
-// thread's CPU time for each. A benchmark, not a test: it prints numbers.
+// thread's CPU time for each. Each page is opened in a window that has
+// finished opening (settledPage). A benchmark, not a test: it prints numbers.
 // Usage: node web/bench/page-bench.mjs   (after script/bootstrap test)
 //        DEQUE_EXPLORER_PAGE=old.html node web/bench/page-bench.mjs   (another page)
 import { statSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
-import { PAGE, PAGE_URL, launch } from '../tests/browser.mjs';
+import { PAGE, PAGE_URL, launch, settledPage } from '../tests/browser.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS || 3);  // page loads per script; the fastest is kept
 const STEPS = 200;     // steps drawn per kind of move and load
@@ -49,7 +50,7 @@ async function measure(browser, name, hash) {
   const moves = { forward: [], back: [], seek: [] };
   const still = [];
   for (let round = 0; round < ROUNDS; round++) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    const page = await settledPage(browser, { viewport: { width: 1280, height: 720 } });
     // The main thread's stalls until every step is in: a 10 ms timer's
     // lateness, kept with when it ended, so that the stalls while steps
     // arrive (from the first step drawn on) can be told from the page's start.
@@ -148,7 +149,7 @@ async function busy(cdp) {
 async function playing(browser, name, hash, from) {
   const rounds = [];
   for (let round = 0; round < ROUNDS; round++) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await settledPage(browser, { viewport: { width: 1280, height: 800 } });
     await page.goto(PAGE_URL + hash);
     await page.waitForSelector('body[data-ready="true"]', { timeout: 300000 });
     const cdp = await page.context().newCDPSession(page);
@@ -199,10 +200,19 @@ async function playing(browser, name, hash, from) {
   const all = (key) => rounds.flatMap((r) => r[key]);
   const gaps = all('gaps');
   const moves = all('moves');
+  // requestAnimationFrame's times fall on the display's vsyncs, so a gap is
+  // a whole number of vsyncs, give or take microseconds: three of them at
+  // 60 Hz are 50 ms, measured as 49.99 or 50.01, and the next gap longer
+  // is 66.7 ms. So a gap over 50 ms is one over 50 ms by half a vsync (the
+  // vsync read as the shortest gaps' length); the gaps of 50 ms are counted
+  // beside them.
+  const vsync = quantile(gaps, 0.1);
+  const over50 = gaps.filter((g) => g > 50 + vsync / 2).length;
   return {
     name,
     rate: Math.min(...rounds.map((r) => (1000 * r.steps) / r.span)),
-    gapMedian: median(gaps), gapWorst: Math.max(...gaps), over50: gaps.filter((g) => g > 50).length,
+    gapMedian: median(gaps), gapWorst: Math.max(...gaps), over50,
+    at50: gaps.filter((g) => g > 50 - vsync / 2).length - over50,
     frames: rounds.reduce((sum, r) => sum + r.frames, 0),
     busyPerFrame: rounds.reduce((sum, r) => sum + r.playBusy, 0) / rounds.reduce((sum, r) => sum + r.frames, 0),
     busyPerStep: rounds.reduce((sum, r) => sum + r.playBusy, 0) / rounds.reduce((sum, r) => sum + r.steps, 0),
@@ -254,10 +264,10 @@ try {
   if (played.length > 0) {
     console.log(`\nat 1280 by 800: play at 30 steps a second for ${PLAY_MS / 1000} s, then ${MOVES} moves one at a time (the . key), ${ROUNDS} loads; ` +
       'goals: 30 steps a second kept, no frame over 50 ms, a move drawn within 16.7 ms');
-    console.log('| script | steps a second (slowest load) | frame gap median | frame gap worst | gaps over 50 ms | main thread busy a frame | busy a step | move median | move 95th percentile | move worst | busy a move |');
-    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+    console.log('| script | steps a second (slowest load) | frame gap median | frame gap worst | gaps over 50 ms | gaps of 50 ms | main thread busy a frame | busy a step | move median | move 95th percentile | move worst | busy a move |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
     for (const r of played) {
-      console.log(`| ${r.name} | ${r.rate.toFixed(1)} | ${ms(r.gapMedian, 1)} | ${ms(r.gapWorst, 1)} | ${r.over50} of ${r.frames} | ` +
+      console.log(`| ${r.name} | ${r.rate.toFixed(1)} | ${ms(r.gapMedian, 1)} | ${ms(r.gapWorst, 1)} | ${r.over50} of ${r.frames} | ${r.at50} | ` +
         `${ms(r.busyPerFrame, 2)} | ${ms(r.busyPerStep, 2)} | ${ms(r.moveMedian, 2)} | ${ms(r.moveP95, 2)} | ${ms(r.moveWorst, 1)} | ${ms(r.busyPerMove, 2)} |`);
     }
   }

@@ -53,6 +53,32 @@ export async function launch(which = 'test') {
   });
 }
 
+// A new page, in a window that has finished opening. Chromium (Debian's,
+// 156) opens each new window with a page of its own for the toolbar, which
+// goes on loading for a second or two and takes over a second of CPU: on a
+// machine of two cores, a benchmark would count it against the page's load
+// and first play, where a learner's browser has its window open already.
+// Waits until chromium's processes together use under a tenth of a core,
+// for 10 s at most.
+export async function settledPage(browser, options) {
+  const page = await browser.newPage(options);
+  const cdp = await browser.newBrowserCDPSession();
+  const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
+    .reduce((sum, process) => sum + process.cpuTime, 0);
+  try {
+    let last = await cpu();
+    for (let waited = 0; waited < 10000; waited += 250) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      const now = await cpu();
+      if (now - last < 0.025) break;
+      last = now;
+    }
+  } finally {
+    await cdp.detach();
+  }
+  return page;
+}
+
 // A page that records every request and every console error it makes.
 // `prepare(page)`, if given, runs before the page is opened.
 export async function open(browser, hash = '', viewport = { width: 1280, height: 720 }, prepare = null) {
