@@ -430,7 +430,7 @@ export class StorePanel {
         set(cell, 'textContent', text);
         // Reached: the slot the step read or wrote (its "read" or "written" event).
         const reached = mark === 'read' || (mark === 'changed' && value !== null);
-        if (cell.hasAttribute('data-reached') !== reached) cell.toggleAttribute('data-reached', reached);
+        cell.toggleAttribute('data-reached', reached);  // forced: no change when already so
       }
       this.drawMarkers(markers, k === 0 ? state.counters.head_pos : -1, k === last ? state.counters.tail_pos : -1);
     });
@@ -517,7 +517,7 @@ export class StorePanel {
     const last = state.blocks.length - 1;
     let how;
     if (this.kind === 'list') {
-      how = walks > 0 ? `the list walks ${plural(walks, 'link', 'links')} to reach block ${k} (lit \u21c4 above)`
+      how = walks > 0 ? `the list walks ${plural(walks, 'link', 'links')} to reach block ${k} (each lit \u2193 above)`
         : k === 0 ? 'block 0 is the first block: reached directly, no link walked'
           : `block ${k} is the last block: reached directly, no link walked`;
     } else if (this.kind === 'queue') {
@@ -756,7 +756,7 @@ export class StorePanel {
     }
     this.shownFrom = from;
     this.shownTo = to;
-    if (out.classList.contains('empty') !== (to === 0)) out.classList.toggle('empty');
+    out.classList.toggle('empty', to === 0);
     set(this.earlier, 'hidden', from === 0);
     set(this.earlier, 'textContent', from > 0
       ? `${plural(from, 'earlier output', 'earlier outputs')} not shown: show ${count(Math.min(from, OUTPUTS_SHOWN))} more` : '');
